@@ -1,5 +1,6 @@
 #include "CarryReport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -13,6 +14,24 @@ const QString kReportSuffix = QStringLiteral("_перенос.txt");
 QString droppedLine(const DroppedValue &dropped)
 {
     return QStringList{dropped.table, dropped.key, dropped.name, dropped.value}.join(u'\t');
+}
+
+QString droppedValuesMessage(const CarryReport &report)
+{
+    if (report.dropped.isEmpty())
+        return {};
+    QStringList lines;
+    lines << QStringLiteral("В новом прайс-листе не нашлось записей для введённых значений (%1):")
+                 .arg(report.dropped.size());
+    for (const DroppedValue &d : report.dropped.mid(0, kDroppedShown)) {
+        const QString drug = d.name.isEmpty() ? d.table : d.name;
+        lines << QStringLiteral("%1 (ключ %2): %3").arg(drug, d.key, d.value);
+    }
+    if (report.dropped.size() > kDroppedShown)
+        lines << QStringLiteral("и ещё %1").arg(report.dropped.size() - kDroppedShown);
+    if (!report.reportFiles.isEmpty())
+        lines << QStringLiteral("Полный список: ") + QDir::toNativeSeparators(report.reportFiles.join(QStringLiteral(", ")));
+    return lines.join(u'\n');
 }
 
 QString writeReportFile(const QString &tablePath, const CarryReport &report)

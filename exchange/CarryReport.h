@@ -43,6 +43,12 @@ constexpr double kPriceHintMargin = 0.2;
 // Returns the file's path, empty when nothing was written.
 QString writeReportFile(const QString &tablePath, const CarryReport &report);
 
+// The one message after a refresh that dropped values: the first
+// kDroppedShown of them (drug, key, value), the count of the others and the
+// full lists' paths. Empty when nothing was dropped.
+QString droppedValuesMessage(const CarryReport &report);
+constexpr int kDroppedShown = 20;
+
 // "table<TAB>key<TAB>name<TAB>value", as the command-line tool prints them.
 QString droppedLine(const DroppedValue &dropped);
 

@@ -6,6 +6,7 @@
 #include "FirstMatchIndex.h"
 #include "FolderScan.h"
 #include "OldTableReader.h"
+#include "OldTables.h"
 #include "ResponsiveTimer.h"
 
 #include "tables/FileLookup.h"
@@ -232,6 +233,15 @@ CarryReport refreshTable(const QString &priceFolder, const QString &tableName, c
         return {};
     CarryReport report;
     const CarryColumns columns = readCarryColumns(propertiesFile, tableName);
+    if (columns.keys.isEmpty() && !columns.carried.isEmpty()) {
+        // Deleting the copy would lose every value entered: it is kept for
+        // the administrator instead.
+        const QString kept = keepOldAside(oldPath);
+        feedback.showMessage(QStringLiteral("Введённые значения таблицы %1 не перенесены: нет ключевых полей для %2 в "
+                                            "properties.ini. Прежняя таблица сохранена как %3")
+                                 .arg(QDir::toNativeSeparators(tablePath), tableName, QDir::toNativeSeparators(kept)));
+        return report;
+    }
     if (columns.canCarry())
         report = carry(tablePath, oldPath, columns, tableName, feedback, mode);
     const QString list = writeReportFile(tablePath, report);

@@ -21,6 +21,11 @@ QString TableError::userMessage() const
         lead = file_.isEmpty() ? QStringLiteral("Неверное условие отбора")
                                : QStringLiteral("Неверное условие отбора для таблицы %1").arg(file);
         break;
+    case TableErrorKind::Replaced:
+        lead = QStringLiteral("Таблица %1 обновлена (получена заново), пока окно было открыто: введённое значение не "
+                              "записано и осталось на экране. Закройте окно и откройте таблицу снова")
+                   .arg(file);
+        break;
     case TableErrorKind::Index: lead = QStringLiteral("Ошибка индексного файла %1").arg(file); break;
     case TableErrorKind::General:
         lead = file_.isEmpty() ? QStringLiteral("Ошибка работы с таблицей")

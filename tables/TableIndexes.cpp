@@ -351,6 +351,7 @@ std::uint32_t TableIndexes::appendRecord(const char *record)
     if (file_->isReadOnly())
         throw TableError(QStringLiteral("Table %1 is opened read-only").arg(tablePath_));
     FileLock tableLock(file_->fd(), FileLock::Kind::Exclusive, tablePath_);
+    file_->requireStillNamed(); // before the index is touched
     std::unique_ptr<FileLock> indexLock;
     if (mdx_) {
         indexLock = std::make_unique<FileLock>(mdx_->fd(), FileLock::Kind::Exclusive, mdxPath_);
@@ -374,6 +375,7 @@ void TableIndexes::writeRecord(std::uint32_t recno, const char *record)
     if (file_->isReadOnly())
         throw TableError(QStringLiteral("Table %1 is opened read-only").arg(tablePath_));
     FileLock tableLock(file_->fd(), FileLock::Kind::Exclusive, tablePath_);
+    file_->requireStillNamed(); // before the index is touched
     std::unique_ptr<FileLock> indexLock;
     struct Change {
         MdxTag *tag;

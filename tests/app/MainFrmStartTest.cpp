@@ -22,7 +22,7 @@ const tables::FieldSpecs kPriceFields = {{QStringLiteral("NAME"), K::String, 40}
 QStringList allFolders(const app::TMainFrm &frm)
 {
     QStringList list;
-    for (WorkFolder which : app::WorkFolders::all())
+    for (WorkFolder which : config::WorkFolders::all())
         list << frm.folder(which);
     return list;
 }
