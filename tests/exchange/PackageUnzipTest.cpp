@@ -219,6 +219,31 @@ TEST(UnzipFile, WithoutRoomThePackageStaysAndTheMessageSaysWhatItNeeds)
     }
 }
 
+// The same on a real small disk: a package that fits is unpacked however
+// little room is left beyond it; one that does not stays whole.
+TEST(UnpackFolder, OnASmallDiskWhatFitsIsUnpackedAndWhatDoesNotStays)
+{
+    SmallDisk disk(6);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    QJsonObject small = zeros(400'000);
+    small[QStringLiteral("store")] = true;
+    makePackage(disk.path() + QStringLiteral("Z12_.zip"), {small});
+    RecordingFeedback feedback;
+    unpackFolder(disk.path(), feedback, PackageOrigin::Outgoing);
+    EXPECT_TRUE(feedback.messages.isEmpty()) << feedback.messages.join(u'\n').toStdString();
+    EXPECT_EQ(QFileInfo(disk.path() + QStringLiteral("big.dbf")).size(), 400'000);
+
+    QJsonObject big = zeros(3'000'000);
+    big[QStringLiteral("store")] = true;
+    makePackage(disk.path() + QStringLiteral("Z12_.zip"), {big});
+    const QByteArray package = readFile(disk.path() + QStringLiteral("Z12_.zip"));
+    unpackFolder(disk.path(), feedback, PackageOrigin::Outgoing);
+    ASSERT_EQ(feedback.messages.size(), 1);
+    EXPECT_TRUE(feedback.messages[0].contains(QStringLiteral("не хватает места"))) << feedback.messages[0].toStdString();
+    EXPECT_EQ(readFile(disk.path() + QStringLiteral("Z12_.zip")), package);
+    EXPECT_EQ(QFileInfo(disk.path() + QStringLiteral("big.dbf")).size(), 400'000);
+}
+
 // The orders folder's package is the only copy of its orders: damaged, it is
 // moved aside under a name that says so and the user is told; a received one
 // is deleted as before.

@@ -182,6 +182,33 @@ TEST_F(OrderWindow, CancelledEditGivesTheRowBack)
     EXPECT_EQ(w->PositionCount(), 1);
 }
 
+// A refresh renamed the open price list away and brought a new one: a
+// quantity typed afterwards must not go into the old, doomed file. It is
+// refused with a message and stays on screen.
+TEST_F(OrderWindow, AQuantityTypedAfterThePriceListWasReplacedIsRefusedAndStaysOnScreen)
+{
+    createPrices({{.name = QStringLiteral("А"), .price1 = 5}});
+    ordering::TOrderFrm *w = open();
+    ASSERT_TRUE(w->hasTable());
+    ASSERT_TRUE(QFile::rename(pricePath, file(QStringLiteral("price.old"))));
+    QFile::remove(file(QStringLiteral("price.mdx")));
+    createPrices({{.name = QStringLiteral("А"), .price1 = 6}});
+
+    press(w, Qt::Key_Return);
+    type(w, QStringLiteral("4"));
+    press(w, Qt::Key_Return);
+    const QStringList errors = fake.messages().errors();
+    ASSERT_EQ(errors.size(), 1) << fake.messages().texts().join(u'|').toStdString();
+    EXPECT_TRUE(errors[0].contains(pricePath)) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("осталось на экране"))) << errors[0].toStdString();
+    EXPECT_EQ(w->table()->field(QStringLiteral("Zak")).asString(), QStringLiteral("4"));
+    EXPECT_TRUE(zakColumn().at(0).isNull()) << "the new price list is untouched";
+    tables::Table old(file(QStringLiteral("price.old")));
+    old.setReadOnly(true);
+    old.open();
+    EXPECT_TRUE(old.field(QStringLiteral("Zak")).isNull()) << "nothing written into the renamed file";
+}
+
 TEST_F(OrderWindow, DeleteEmptiesTheQuantityAndKeepsTheRow)
 {
     struct Case {
