@@ -132,7 +132,8 @@ void TMainFrm::runStartupStep(const std::function<void()> &step)
 void TMainFrm::fixFolders()
 {
     try {
-        folders_ = config::WorkFolders::fromSettings(config::IniFile(config::settingsFileName()), config::programFolder());
+        folders_ =
+            config::WorkFolders::fromSettings(config::IniFile(config::settingsFileName()), config::programFolder());
     } catch (const std::exception &error) {
         folders_ = config::WorkFolders::defaults(config::programFolder());
         platform::ErrorReportingApplication::reportError(error);

@@ -49,10 +49,7 @@ QString WorkFolders::settingsKey(WorkFolder which)
     return {};
 }
 
-void WorkFolders::set(WorkFolder which, const QString &path)
-{
-    paths_[index(which)] = withTrailingSeparator(path);
-}
+void WorkFolders::set(WorkFolder which, const QString &path) { paths_[index(which)] = withTrailingSeparator(path); }
 
 WorkFolders WorkFolders::defaults(const QString &programFolder)
 {

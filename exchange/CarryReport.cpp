@@ -30,7 +30,8 @@ QString droppedValuesMessage(const CarryReport &report)
     if (report.dropped.size() > kDroppedShown)
         lines << QStringLiteral("и ещё %1").arg(report.dropped.size() - kDroppedShown);
     if (!report.reportFiles.isEmpty())
-        lines << QStringLiteral("Полный список: ") + QDir::toNativeSeparators(report.reportFiles.join(QStringLiteral(", ")));
+        lines << QStringLiteral("Полный список: ")
+                + QDir::toNativeSeparators(report.reportFiles.join(QStringLiteral(", ")));
     return lines.join(u'\n');
 }
 

@@ -25,6 +25,6 @@ struct ExchangeFolders {
 // Returns what the refresh could not carry (an interrupted refresh finished
 // first included).
 CarryReport processFetched(const ExchangeFolders &folders, bool fetched, const QList<int> &ids, int activeCustomerId,
-                    const QString &propertiesFile, ExchangeFeedback &feedback);
+                           const QString &propertiesFile, ExchangeFeedback &feedback);
 
 } // namespace exchange

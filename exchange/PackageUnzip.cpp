@@ -43,19 +43,15 @@ struct PlannedEntry {
     std::optional<time_t> mtime;
 };
 
-// The package itself is at fault: it is deleted (or, outgoing, moved aside).
-class PackageDamaged : public ExchangeError {
-public:
-    using ExchangeError::ExchangeError;
-};
-
-// The disk is at fault: the package stays for the next attempt.
+// The disk is at fault, not the package: it stays for the next attempt. Every
+// other ExchangeError (a package that does not open or read, a hostile entry)
+// means the package is damaged.
 class DiskTrouble : public ExchangeError {
 public:
     using ExchangeError::ExchangeError;
 };
 
-[[noreturn]] void refuse(const QString &reason) { throw PackageDamaged(reason); }
+[[noreturn]] void refuse(const QString &reason) { throw ExchangeError(reason); }
 [[noreturn]] void diskTrouble(const QString &reason) { throw DiskTrouble(reason); }
 
 QString megabytes(qint64 bytes) { return config::programLocale().toString(double(bytes) / double(1 << 20), 'f', 1); }
@@ -196,13 +192,14 @@ void extractEntry(zip_t *archive, const PlannedEntry &entry, const QString &fold
             refuse(QStringLiteral("файл \"%1\" длиннее заявленного").arg(entry.fileName));
         if (out.write(block.constData(), got) != got)
             diskTrouble(QStringLiteral("не записывается файл %1 (%2)")
-                       .arg(QDir::toNativeSeparators(target), out.errorString()));
+                            .arg(QDir::toNativeSeparators(target), out.errorString()));
         responsive.poll();
     }
     if (written != entry.size)
         refuse(QStringLiteral("файл \"%1\" короче заявленного").arg(entry.fileName));
     if (!out.commit())
-        diskTrouble(QStringLiteral("не записывается файл %1 (%2)").arg(QDir::toNativeSeparators(target), out.errorString()));
+        diskTrouble(
+            QStringLiteral("не записывается файл %1 (%2)").arg(QDir::toNativeSeparators(target), out.errorString()));
     if (entry.unixMode)
         QFile::setPermissions(target, permissionsOf(*entry.unixMode, executable));
     if (entry.mtime)
@@ -233,6 +230,17 @@ void extractPackage(const QString &path, const QString &password, ExchangeFeedba
 
 } // namespace
 
+namespace {
+
+void keepForNextAttempt(const QString &shownPath, const QString &reason, ExchangeFeedback &feedback)
+{
+    feedback.showMessage(QStringLiteral("Пакет %1 не распакован (%2). Он оставлен на месте и будет распакован при "
+                                        "следующей попытке; освободите место на диске.")
+                             .arg(shownPath, reason));
+}
+
+} // namespace
+
 QString damagedPackageName(const QString &path)
 {
     QString kept = path + QStringLiteral(".повреждён");
@@ -249,7 +257,10 @@ bool UnzipFile(const QString &path, const QString &password, bool deleteAfter, E
     const QString shown = QDir::toNativeSeparators(path);
     try {
         extractPackage(path, password, feedback, limits);
-    } catch (const PackageDamaged &e) {
+    } catch (const DiskTrouble &e) {
+        keepForNextAttempt(shown, e.message(), feedback);
+        return false;
+    } catch (const ExchangeError &e) {
         if (origin == PackageOrigin::Outgoing) {
             // The only copy of the orders: never deleted.
             const QString kept = damagedPackageName(path);
@@ -266,11 +277,8 @@ bool UnzipFile(const QString &path, const QString &password, bool deleteAfter, E
                              + u')');
         return false;
     } catch (const std::exception &e) {
-        // No room, or a file that cannot be written: the package is not at
-        // fault and may hold the only copy of what it brings.
-        feedback.showMessage(QStringLiteral("Пакет %1 не распакован (%2). Он оставлен на месте и будет распакован при "
-                                            "следующей попытке; освободите место на диске.")
-                                 .arg(shown, kx::userMessage(e)));
+        // A file that cannot be written: the package may hold the only copy of what it brings.
+        keepForNextAttempt(shown, kx::userMessage(e), feedback);
         return false;
     }
     if (deleteAfter)

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include <functional>
 #include <QtGlobal>
+#include <functional>
 
 namespace exchange {
 

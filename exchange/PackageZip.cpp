@@ -109,7 +109,8 @@ QString ZipFiles(const QString &mask, int level, const QString &password, int su
     // An outgoing package still there (it could not be unpacked) holds orders
     // of its own: the new one goes beside it, never over it.
     if (info.fileName().contains(u'*') && QFileInfo::exists(package)) {
-        const QString stem = package.chopped(4) + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+        const QString stem =
+            package.chopped(4) + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
         package = stem + QStringLiteral(".zip");
         for (int n = 2; QFileInfo::exists(package); ++n)
             package = stem + QStringLiteral("-%1.zip").arg(n);

@@ -6,11 +6,11 @@
 #include "config/ProgramFiles.h"
 #include "config/SettingsAccessors.h"
 #include "errors/KxError.h"
+#include "exchange/ExchangeFeedback.h"
 #include "exchange/FetchSteps.h"
 #include "exchange/SubCustomerList.h"
 #include "exchange/TransferLibrary.h"
 #include "exchange/UploadSteps.h"
-#include "exchange/ExchangeFeedback.h"
 #include "ordering/PharmacyCode.h"
 #include "platform/MessageService.h"
 #include "platform/Services.h"
@@ -52,10 +52,12 @@ TFtpFrm::TFtpFrm(windows::MainFrmServices &main, bool fetch, bool invoices)
     Timer1.setSingleShot(true);
     connect(&Timer1, &QTimer::timeout, this, &TFtpFrm::Timer1Timer);
     connect(this, &TFtpFrm::lineArrived, this, &TFtpFrm::addLine, Qt::QueuedConnection);
-    connect(this, &TFtpFrm::statusArrived, this, [this](const QString &text) { main_.setStatusText(text); },
-            Qt::QueuedConnection);
-    connect(this, &TFtpFrm::messageArrived, this,
-            [this](const QString &text) { platform::messages().showMessage(text, this); }, Qt::QueuedConnection);
+    connect(
+        this, &TFtpFrm::statusArrived, this, [this](const QString &text) { main_.setStatusText(text); },
+        Qt::QueuedConnection);
+    connect(
+        this, &TFtpFrm::messageArrived, this,
+        [this](const QString &text) { platform::messages().showMessage(text, this); }, Qt::QueuedConnection);
     FormCreate();
 }
 

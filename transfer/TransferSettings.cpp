@@ -80,8 +80,7 @@ TransferSettings readTransferSettings(const QString &folder)
     // The working folders by the program's own rule.
     s.programFolder = base;
     s.programSettingsFile = base + QStringLiteral("KXOrders.ini");
-    const config::WorkFolders folders =
-        config::WorkFolders::fromSettings(config::IniFile(s.programSettingsFile), base);
+    const config::WorkFolders folders = config::WorkFolders::fromSettings(config::IniFile(s.programSettingsFile), base);
     using config::WorkFolder;
     s.priceFolder = folders[WorkFolder::Price];
     s.ordersFolder = folders[WorkFolder::Orders];

@@ -26,7 +26,8 @@ const RuleCase kCases[] = {
     {"nothing open", [](ActionRuleInputs &) {}, [](ActionStates &) {}},
     // Every window over a table the transfer replaces stays closed, the tool
     // button "Прайс" and the narcotics order included.
-    {"transfer running", [](ActionRuleInputs &in) { in.transferRunning = true; }, [](ActionStates &s) {
+    {"transfer running", [](ActionRuleInputs &in) { in.transferRunning = true; },
+     [](ActionStates &s) {
          s.connect = s.refresh = s.send = s.invoice = s.order = s.price = s.priceFull = s.newPrice = s.tools =
              s.reference = s.archive = s.prescription = s.outboundn = s.outboundnOrder = s.tableItems = false;
      }},

@@ -79,8 +79,8 @@ TEST_F(MainFrmReady, WhileATransferWindowExistsTheExchangeAndWindowActionsAreDis
 // before the next idle update opens nothing either.
 TEST_F(MainFrmReady, WhileATransferIsUnderwayNoWindowOverATableOpens)
 {
-    const char *opening[] = {"acnPrice",    "acnPriceFull", "acnNewPrice", "acnOrder",     "acnOutboundn",
-                             "acnArchive",  "acnInvoice",   "acnReference", "acnPrescription", "acnOutboundnOrder"};
+    const char *opening[] = {"acnPrice",   "acnPriceFull", "acnNewPrice",  "acnOrder",        "acnOutboundn",
+                             "acnArchive", "acnInvoice",   "acnReference", "acnPrescription", "acnOutboundnOrder"};
     hooks_->underway = true;
     frm_->ActionList1Update();
     for (const char *name : opening)
@@ -95,7 +95,8 @@ TEST_F(MainFrmReady, WhileATransferIsUnderwayNoWindowOverATableOpens)
         kx::testsupport::named<QAction>(frm_, name)->trigger();
     kx::testsupport::named<QMenu>(frm_, "pmReference")->actions().first()->trigger();
     EXPECT_TRUE(hooks_->calls.isEmpty()) << hooks_->calls.join(u'|').toStdString();
-    EXPECT_TRUE(frm_->statusText().startsWith(QStringLiteral("Дождитесь окончания обмена"))) << frm_->statusText().toStdString();
+    EXPECT_TRUE(frm_->statusText().startsWith(QStringLiteral("Дождитесь окончания обмена")))
+        << frm_->statusText().toStdString();
 }
 
 TEST_F(MainFrmReady, ConnectionAndDialUpWindowDisableConnect)

@@ -277,12 +277,15 @@ TEST_F(MainFrmTest, AnInterruptedRefreshIsFinishedAtStart)
     const tables::FieldSpecs fields = {{QStringLiteral("IDROW"), K::Integer, 8},
                                        {QStringLiteral("NAME"), K::String, 40},
                                        {QStringLiteral("ZAK"), K::Float, 18, 8}};
-    inst_.writeTable(QStringLiteral("IN/price.old"), fields, {{1, QStringLiteral("Аспирин"), 4}, {2, QStringLiteral("Бинт"), 2}});
-    inst_.writeTable(QStringLiteral("IN/price.dbf"), fields, {{2, QStringLiteral("Бинт"), QVariant()}, {1, QStringLiteral("Аспирин"), QVariant()}});
+    inst_.writeTable(QStringLiteral("IN/price.old"), fields,
+                     {{1, QStringLiteral("Аспирин"), 4}, {2, QStringLiteral("Бинт"), 2}});
+    inst_.writeTable(QStringLiteral("IN/price.dbf"), fields,
+                     {{2, QStringLiteral("Бинт"), QVariant()}, {1, QStringLiteral("Аспирин"), QVariant()}});
     inst_.writeTable(QStringLiteral("IN/PriceN.old"), fields, {{5, QStringLiteral("x"), 1}});
-    inst_.writeIni(QStringLiteral("properties.ini"), QStringLiteral("[price.dbf]\r\nIDROW=IDROW;1;Код;N;Y;Y;0\r\n"
-                                                                    "NAME=NAME;2;Наименование;Y;Y;N;0\r\n"
-                                                                    "ZAK=ZAK;3;Заказ;Y;N;N;0\r\n"));
+    inst_.writeIni(QStringLiteral("properties.ini"),
+                   QStringLiteral("[price.dbf]\r\nIDROW=IDROW;1;Код;N;Y;Y;0\r\n"
+                                  "NAME=NAME;2;Наименование;Y;Y;N;0\r\n"
+                                  "ZAK=ZAK;3;Заказ;Y;N;N;0\r\n"));
     auto frm = start();
     EXPECT_TRUE(fake_.messages().shown.empty());
     EXPECT_EQ(zakOf(inst_.path(QStringLiteral("IN/price.dbf"))), (std::vector<QVariant>{2.0, 4.0}));

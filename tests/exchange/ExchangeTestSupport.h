@@ -21,8 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <unistd.h>
 #include <ostream>
+#include <unistd.h>
 #include <vector>
 
 // Readable failures.
@@ -88,10 +88,9 @@ public:
     {
         if (::geteuid() != 0)
             return;
-        mounted_ = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                               QStringLiteral("-o"),
-                                                               QStringLiteral("size=%1m").arg(megabytes),
-                                                               QStringLiteral("tmpfs"), dir_.path()})
+        mounted_ = QProcess::execute(QStringLiteral("mount"),
+                                     {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                      QStringLiteral("size=%1m").arg(megabytes), QStringLiteral("tmpfs"), dir_.path()})
             == 0;
     }
     ~SmallDisk()

@@ -239,7 +239,8 @@ TEST(UnpackFolder, OnASmallDiskWhatFitsIsUnpackedAndWhatDoesNotStays)
     const QByteArray package = readFile(disk.path() + QStringLiteral("Z12_.zip"));
     unpackFolder(disk.path(), feedback, PackageOrigin::Outgoing);
     ASSERT_EQ(feedback.messages.size(), 1);
-    EXPECT_TRUE(feedback.messages[0].contains(QStringLiteral("не хватает места"))) << feedback.messages[0].toStdString();
+    EXPECT_TRUE(feedback.messages[0].contains(QStringLiteral("не хватает места")))
+        << feedback.messages[0].toStdString();
     EXPECT_EQ(readFile(disk.path() + QStringLiteral("Z12_.zip")), package);
     EXPECT_EQ(QFileInfo(disk.path() + QStringLiteral("big.dbf")).size(), 400'000);
 }

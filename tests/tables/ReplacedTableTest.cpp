@@ -17,8 +17,9 @@ using tables::FieldKind;
 
 void createPrice(const QString &path, double zak)
 {
-    tables::createTable(path, 4, {{QStringLiteral("Name"), FieldKind::String, 20}, {QStringLiteral("Zak"), FieldKind::Float, 12, 2}},
-                        {.overwrite = true});
+    tables::createTable(
+        path, 4, {{QStringLiteral("Name"), FieldKind::String, 20}, {QStringLiteral("Zak"), FieldKind::Float, 12, 2}},
+        {.overwrite = true});
     tables::Table t(path);
     t.open();
     t.append();
@@ -70,7 +71,8 @@ TEST(ReplacedTable, RefusesToPostAndLeavesBothFilesAsTheyWere)
         } catch (const tables::TableError &e) {
             EXPECT_EQ(e.kind(), tables::TableErrorKind::Replaced);
             EXPECT_TRUE(e.userMessage().contains(path)) << e.userMessage().toStdString();
-            EXPECT_TRUE(e.userMessage().contains(QStringLiteral("осталось на экране"))) << e.userMessage().toStdString();
+            EXPECT_TRUE(e.userMessage().contains(QStringLiteral("осталось на экране")))
+                << e.userMessage().toStdString();
         }
         // The typed value is still the record's, for the window to show.
         EXPECT_TRUE(open.isEditing());
@@ -79,9 +81,9 @@ TEST(ReplacedTable, RefusesToPostAndLeavesBothFilesAsTheyWere)
         open.append();
         EXPECT_THROW(open.post(), tables::TableError);
         open.cancel();
-        if (c.newTableThere)
+        if (c.newTableThere) {
             EXPECT_EQ(zakOf(path), 0.0);
-        if (QFile::exists(dir.filePath(QStringLiteral("price.old"))))
             EXPECT_EQ(zakOf(dir.filePath(QStringLiteral("price.old"))), 1.0);
+        }
     }
 }

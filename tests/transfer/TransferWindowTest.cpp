@@ -11,15 +11,15 @@
 #include "exchange_windows/uDialFrm.h"
 #include "exchange_windows/uFtpFrm.h"
 
-#include <QListWidget>
-#include <QPushButton>
-#include <QSignalSpy>
-#include <QTreeWidget>
-#include <QUrl>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
 
 namespace {
 
@@ -271,6 +271,7 @@ TEST_F(TransferWindow, TheInvoicesRefreshClosesTheOtherWindowsFirst)
 
     main.area.closeAllSubWindows();
     delete stubborn;
+    fake.connectivity().connected = true;
     exchange_windows::acnRefreshInvExecute(main);
     EXPECT_TRUE(main.childExists(QStringLiteral("FTP")));
     QSignalSpy done(named<exchange_windows::TFtpFrm>(&main.area, "FtpFrm"), &exchange_windows::TFtpFrm::transferDone);

@@ -201,7 +201,7 @@ TEST_F(OrderWindow, AQuantityTypedAfterThePriceListWasReplacedIsRefusedAndStaysO
     ASSERT_EQ(errors.size(), 1) << fake.messages().texts().join(u'|').toStdString();
     EXPECT_TRUE(errors[0].contains(pricePath)) << errors[0].toStdString();
     EXPECT_TRUE(errors[0].contains(QStringLiteral("осталось на экране"))) << errors[0].toStdString();
-    EXPECT_EQ(w->table()->field(QStringLiteral("Zak")).asString(), QStringLiteral("4"));
+    EXPECT_DOUBLE_EQ(w->table()->field(QStringLiteral("Zak")).asFloat(), 4);
     EXPECT_TRUE(zakColumn().at(0).isNull()) << "the new price list is untouched";
     tables::Table old(file(QStringLiteral("price.old")));
     old.setReadOnly(true);
