@@ -15,6 +15,7 @@
 #include "config/IniFile.h"
 #include "config/ProgramFiles.h"
 #include "config/SettingsAccessors.h"
+#include "ordering/OrderJournal.h"
 #include "platform/Connectivity.h"
 #include "platform/FileSystem.h"
 #include "platform/Services.h"
@@ -90,6 +91,8 @@ TMainFrm::TMainFrm(std::shared_ptr<ActionHooks> hooks, QWidget *parent)
     runStartupStep([] { OfferToHangUpActiveConnections(); });
     runStartupStep([this] { MainGeometry::read(config::IniFile(config::settingsFileName())).applyTo(*this); });
     fixFolders();
+    // An order creation cut off by a kill is finished or undone before any window opens.
+    runStartupStep([this] { setStatusText(ordering::RecoverOrderCreation(config::programFolder())); });
     runStartupStep([this] { BuildTableMenu(folders_[WorkFolder::References], actions_.pmReference); });
     runStartupStep([this] { BuildTableMenu(folders_[WorkFolder::Invoices], actions_.pmInvoice); });
     runStartupStep([this] { extendCaption(); });

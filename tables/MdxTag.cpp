@@ -56,6 +56,11 @@ void MdxTag::readHeader()
     ++generation_;
 }
 
+bool MdxTag::holdsEveryRecord() const
+{
+    return header_.size() > kForExistsOffset && header_[kUniqueOffset] == 0 && header_[kForExistsOffset] == 0;
+}
+
 void MdxTag::reload() { readHeader(); }
 
 void MdxTag::writeHeader()

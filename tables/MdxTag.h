@@ -42,6 +42,8 @@ public:
     MdxKeyType keyType() const { return order_.type(); }
     int keyLength() const { return geometry_.keyLength; }
     bool isFieldKey() const { return fieldKey_; }
+    // Neither unique nor filtered (made by another program): one entry per record.
+    bool holdsEveryRecord() const;
     std::uint32_t headerPage() const { return headerPage_; }
     const MdxKeyOrder &order() const { return order_; }
     const MdxGeometry &geometry() const { return geometry_; }
