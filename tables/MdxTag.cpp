@@ -61,6 +61,27 @@ bool MdxTag::holdsEveryRecord() const
     return header_.size() > kForExistsOffset && header_[kUniqueOffset] == 0 && header_[kForExistsOffset] == 0;
 }
 
+bool MdxTag::countEntries(std::uint32_t records, std::uint32_t *entries)
+{
+    *entries = 0;
+    std::uint32_t budget = file_.blockLimit();
+    std::vector<std::uint32_t> pending{root_};
+    while (!pending.empty()) {
+        if (budget-- == 0)
+            return false;
+        const MdxNode node = readNode(pending.back());
+        pending.pop_back();
+        if (!node.leaf) {
+            pending.insert(pending.end(), node.numbers.begin(), node.numbers.end());
+            continue;
+        }
+        for (const std::uint32_t recno : node.numbers)
+            if (recno < 1 || recno > records || ++*entries > records)
+                return false;
+    }
+    return true;
+}
+
 void MdxTag::reload() { readHeader(); }
 
 void MdxTag::writeHeader()

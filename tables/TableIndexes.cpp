@@ -4,7 +4,6 @@
 #include "DbfFile.h"
 #include "FileLock.h"
 #include "FileLookup.h"
-#include "MdxCursor.h"
 #include "MdxFile.h"
 #include "MdxFoldedKeys.h"
 #include "MdxKeyList.h"
@@ -18,6 +17,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tables {
@@ -195,17 +197,51 @@ void TableIndexes::openLocked()
     bindTags();
 }
 
+namespace {
+
+// An index file as it is on the disk, to walk it only once per process
+// while it stays unchanged.
+struct IndexState {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modifiedNs = 0;
+    std::uint32_t records = 0;
+    auto operator<=>(const IndexState &) const = default;
+};
+
+std::optional<IndexState> stateOf(int fd, std::uint32_t records)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return IndexState{st.st_dev, st.st_ino, st.st_size,
+                      qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, records};
+}
+
+std::mutex verifiedLock;
+std::set<IndexState> verified;
+
+} // namespace
+
 void TableIndexes::verifyTags()
 {
     const std::uint32_t count = file_->refreshRecordCount();
+    const std::optional<IndexState> state = stateOf(mdx_->fd(), count);
+    if (state) {
+        const std::lock_guard<std::mutex> guard(verifiedLock);
+        if (verified.count(*state))
+            return;
+    }
     for (const Maintained &m : tags_) {
-        MdxCursor cursor(*m.tag);
         std::uint32_t entries = 0;
-        bool foreign = false; // an entry for no record of the table
-        for (bool ok = cursor.first(); ok && !foreign; ok = cursor.next())
-            foreign = cursor.recno() < 1 || cursor.recno() > count || ++entries > count;
-        if (foreign || (entries < count && m.tag->holdsEveryRecord()))
+        const bool sound = m.tag->countEntries(count, &entries);
+        if (!sound || (entries < count && m.tag->holdsEveryRecord()))
             mdx_->damaged(QStringLiteral("tag %1 does not hold the table's %2 records").arg(m.tag->name()).arg(count));
+    }
+    if (state) {
+        const std::lock_guard<std::mutex> guard(verifiedLock);
+        verified.insert(*state);
     }
 }
 

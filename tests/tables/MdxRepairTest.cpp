@@ -7,6 +7,7 @@
 #include "tables/TableCreate.h"
 #include "tables/TableIndexes.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -61,6 +62,19 @@ Results resultsOf(Table &t, const QString &tag)
 
 void putByte(QByteArray &b, qsizetype at, char v) { b[at] = v; }
 
+// Writes a damaged index as another program would leave it: with a time of
+// its own (the engine walks an index once per process while its size and
+// time stay the same).
+void writeDamaged(const QString &path, const QByteArray &bytes)
+{
+    static int written = 0;
+    testing_tables::writeFile(path, bytes);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600 - ++written),
+                              QFileDevice::FileModificationTime));
+}
+
 } // namespace
 
 TEST(MdxRepair, DamagedIndexIsRebuiltAndTheTableOpens)
@@ -104,11 +118,11 @@ TEST(MdxRepair, DamagedIndexIsRebuiltAndTheTableOpens)
         SCOPED_TRACE(c.what);
         QByteArray bad = good;
         c.damage(bad);
-        testing_tables::writeFile(mdx, bad);
+        writeDamaged(mdx, bad);
         for (bool readOnly : {false, true}) {
             SCOPED_TRACE(readOnly ? "read-only" : "writable");
             if (readOnly)
-                testing_tables::writeFile(mdx, bad);
+                writeDamaged(mdx, bad);
             Table t(path);
             t.setReadOnly(readOnly);
             if (c.definitionsGiven) {
@@ -142,7 +156,7 @@ TEST(MdxRepair, IndexThatCannotNameItsTagsIsDropped)
     const QString mdx = dir.filePath(QStringLiteral("price.mdx"));
     QByteArray bad = testing_tables::readFile(mdx);
     bad.truncate(100);
-    testing_tables::writeFile(mdx, bad);
+    writeDamaged(mdx, bad);
     Table t(path);
     ASSERT_NO_THROW(t.open());
     EXPECT_TRUE(t.indexTagNames().isEmpty());
