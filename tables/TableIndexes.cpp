@@ -215,8 +215,8 @@ std::optional<IndexState> stateOf(int fd, std::uint32_t records)
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return std::nullopt;
-    return IndexState{st.st_dev, st.st_ino, st.st_size,
-                      qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, records};
+    return IndexState{st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                      records};
 }
 
 std::mutex verifiedLock;

@@ -96,8 +96,8 @@ KX_FORWARD(Writes, ssize_t, copy_file_range,
 KX_FORWARD(Writes, ssize_t, sendfile, (int out, int in, off_t *offset, size_t n), (out, in, offset, n), noexcept)
 KX_FORWARD(Writes, ssize_t, sendfile64, (int out, int in, off64_t *offset, size_t n), (out, in, offset, n), noexcept)
 KX_FORWARD(Names, int, rename, (const char *from, const char *to), (from, to), noexcept)
-KX_FORWARD(Names, int, renameat, (int fromDir, const char *from, int toDir, const char *to),
-           (fromDir, from, toDir, to), noexcept)
+KX_FORWARD(Names, int, renameat, (int fromDir, const char *from, int toDir, const char *to), (fromDir, from, toDir, to),
+           noexcept)
 KX_FORWARD(Names, int, renameat2, (int fromDir, const char *from, int toDir, const char *to, unsigned int flags),
            (fromDir, from, toDir, to, flags), noexcept)
 KX_FORWARD(Names, int, link, (const char *from, const char *to), (from, to), noexcept)

@@ -71,8 +71,8 @@ void writeDamaged(const QString &path, const QByteArray &bytes)
     testing_tables::writeFile(path, bytes);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600 - ++written),
-                              QFileDevice::FileModificationTime));
+    ASSERT_TRUE(
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-3600 - ++written), QFileDevice::FileModificationTime));
 }
 
 } // namespace

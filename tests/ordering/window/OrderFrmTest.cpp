@@ -584,10 +584,10 @@ TEST_F(OrderWindow, CreateOrderWithoutOrderIniRefusesAndKeepsTheQuantities)
     kx::testsupport::createArchive(dir.path());
     kx::testsupport::createTemplate(dir.path());
     main.subCustomerId = 1;
-    settings().writeInteger(QStringLiteral("ЗАКАЗ"), QStringLiteral("ActivePercentID"), 2);
-    settings().writeInteger(QStringLiteral("ЗАКАЗ"), QStringLiteral("ActiveCustomerID"), 7);
     ordering::TOrderFrm *w = open(ordering::OrderWindowMode::Order);
     ASSERT_TRUE(w->hasTable());
+    settings().writeInteger(QStringLiteral("ЗАКАЗ"), QStringLiteral("ActivePercentID"), 2);
+    settings().writeInteger(QStringLiteral("ЗАКАЗ"), QStringLiteral("ActiveCustomerID"), 7);
     w->acnCreateOrderUpdate();
     ASSERT_TRUE(named<QAction>(w, "acnCreateOrder")->isEnabled());
     const qsizetype errorsBefore = fake.messages().errors().size();
