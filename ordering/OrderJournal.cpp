@@ -91,7 +91,7 @@ bool archived(const OrderJournal &j)
     headers.setReadOnly(true);
     headers.open();
     return headers.gotoBookmark(j.headersBefore + 1)
-           && headers.field(QStringLiteral("IDRow")).asInteger() == j.archiveId;
+        && headers.field(QStringLiteral("IDRow")).asInteger() == j.archiveId;
 }
 
 void clearRows(const OrderJournal &j)
@@ -150,7 +150,7 @@ void OrderJournal::write(const QString &programFolder) const
     QFile file(work);
     const QByteArray bytes = serialize(*this);
     const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
-                         && file.flush() && ::fsync(file.handle()) == 0;
+        && file.flush() && ::fsync(file.handle()) == 0;
     file.close();
     if (!written || std::rename(QFile::encodeName(work).constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(work);

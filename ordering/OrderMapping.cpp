@@ -15,10 +15,7 @@ namespace {
 const QString kSection = QStringLiteral("Association");
 const QString kQuantity = QStringLiteral("Zak");
 
-[[noreturn]] void refuse(const QString &what)
-{
-    throw OrderError(what + QStringLiteral(" Заказ не сформирован."));
-}
+[[noreturn]] void refuse(const QString &what) { throw OrderError(what + QStringLiteral(" Заказ не сформирован.")); }
 
 } // namespace
 
@@ -40,8 +37,7 @@ OrderMapping OrderMapping::read(const QString &programFolder, const QStringList 
     try {
         keys = ini.readSection(kSection);
     } catch (const kx::Error &e) {
-        refuse(QStringLiteral("Не удалось прочитать файл сопоставления полей заказа %1 (%2).")
-                   .arg(path, e.message()));
+        refuse(QStringLiteral("Не удалось прочитать файл сопоставления полей заказа %1 (%2).").arg(path, e.message()));
     }
     if (keys.isEmpty())
         refuse(QStringLiteral("Файл сопоставления полей заказа %1 пуст или повреждён: в нём нет раздела [%2] с полями "
@@ -51,8 +47,8 @@ OrderMapping OrderMapping::read(const QString &programFolder, const QStringList 
     for (const QString &field : templateFields) {
         const OrderAssociation a = associationOf(ini.readString(kSection, field), field);
         quantity = quantity
-                   || (a.source == OrderAssociation::Source::PriceTableField
-                       && a.field.compare(kQuantity, Qt::CaseInsensitive) == 0);
+            || (a.source == OrderAssociation::Source::PriceTableField
+                && a.field.compare(kQuantity, Qt::CaseInsensitive) == 0);
         mapping.fields_[field.toUpper()] = a;
     }
     if (!quantity)
