@@ -36,8 +36,10 @@ void truncateTable(const QString &path, std::uint32_t keep)
         for (int i = 0; i < 4; ++i)
             count[i] = char(keep >> (8 * i));
         const char eof = 0x1A;
-        if (::ftruncate(file.fd(), end) != 0 || !fileio::writeFully(file.fd(), end, &eof, 1)
-            || !fileio::writeFully(file.fd(), 4, count, 4))
+        // The count first: a kill before the cut leaves a count below what
+        // the file holds, never one that promises records it lacks.
+        if (!fileio::writeFully(file.fd(), 4, count, 4) || ::ftruncate(file.fd(), end) != 0
+            || !fileio::writeFully(file.fd(), end, &eof, 1))
             throw TableError(TableErrorKind::Io, path,
                              QStringLiteral("Table %1 cannot be cut to %2 records (%3)")
                                  .arg(path)
