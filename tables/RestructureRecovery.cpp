@@ -1,6 +1,8 @@
 #include "RestructureRecovery.h"
 
 #include "FileLookup.h"
+#include "MdxFile.h"
+#include "Table.h"
 #include "TableError.h"
 
 #include <QDir>
@@ -99,6 +101,11 @@ QString recoverRestructure(const QString &tablePath)
     }
     if (table && QFileInfo::exists(workMdx)) {
         renameOver(workMdx, mdx);
+        // The table may have been written through its old index since: the
+        // new one is built again from the records by the next opening.
+        MdxFile::open(mdx, MdxFile::Mode::ReadWrite)->setUpdating(true);
+        Table rebuilt(path);
+        rebuilt.open();
         return QStringLiteral("Прерванная перестройка структуры таблицы %1 завершена: индекс %2 поставлен на место.")
             .arg(path, mdx);
     }
