@@ -1,7 +1,10 @@
 #include "OldTables.h"
 
+#include "ExchangeFeedback.h"
 #include "FolderScan.h"
 #include "IncomingRefresh.h"
+
+#include "tables/RestructureRecovery.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +26,9 @@ CarryReport finishInterruptedRefreshes(const QString &priceFolder, const QString
 {
     CarryReport report;
     const QString folder = folderPath(priceFolder);
+    // A restructure cut off by a kill first: its work files are no tables to rename.
+    for (const QString &done : tables::recoverRestructures(folder))
+        feedback.setStatusText(done);
     for (const QString &name : filesByExt(folder, QStringLiteral(".dbf")))
         if (QFileInfo::exists(oldTablePath(folder + name)))
             report.append(refreshTable(folder, name, propertiesFile, feedback, CarryMode::FillEmpty));

@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "DbfFile.h"
+#include "FileIo.h"
 #include "FileLock.h"
 #include "FileLookup.h"
 #include "MdxFile.h"
@@ -233,9 +234,18 @@ void TableIndexes::verifyTags()
         if (verified.count(*state))
             return;
     }
+    // Read at once: one call instead of one per block.
+    constexpr qint64 kImageLimit = qint64(256) << 20;
+    QByteArray image;
+    const qint64 size = fileio::sizeOf(mdx_->fd());
+    if (size > 0 && size <= kImageLimit) {
+        image.resize(size);
+        if (!fileio::readFully(mdx_->fd(), 0, image.data(), size))
+            image.clear();
+    }
     for (const Maintained &m : tags_) {
         std::uint32_t entries = 0;
-        const bool sound = m.tag->countEntries(count, &entries);
+        const bool sound = m.tag->countEntries(count, &entries, image);
         if (!sound || (entries < count && m.tag->holdsEveryRecord()))
             mdx_->damaged(QStringLiteral("tag %1 does not hold the table's %2 records").arg(m.tag->name()).arg(count));
     }
