@@ -166,17 +166,21 @@ void TableIndexes::openLocked()
     } else if (flagged && writable) {
         file_->setProductionIndexFlag(false);
     }
+    bool fresh = false; // built here: no walk needed
     if (mdx_ && mdx_->isUpdating()) {
         // An update was interrupted (a crash): the tags may miss records.
-        if (writable)
+        if (writable) {
             rebuild();
-        else
+            fresh = true;
+        } else {
             mdx_.reset();
+        }
     }
     if (mdx_ && damage.isEmpty()) {
         try {
             bindTags();
-            verifyTags();
+            if (!fresh)
+                verifyTags();
         } catch (const TableError &e) {
             if (e.kind() != TableErrorKind::Index)
                 throw;
@@ -192,10 +196,16 @@ void TableIndexes::openLocked()
             return;
         }
         rebuildDamaged(damage);
+        fresh = true;
     }
-    if (writable && !definitions_.empty() && !foreignLanguage)
+    if (writable && !definitions_.empty() && !foreignLanguage) {
+        const int tagsBefore = mdx_ ? mdx_->tagCount() : -1;
         createMissingTags();
+        fresh = fresh || mdx_->tagCount() != tagsBefore;
+    }
     bindTags();
+    if (fresh && mdx_)
+        noteSound();
 }
 
 namespace {
@@ -224,6 +234,15 @@ std::mutex verifiedLock;
 std::set<IndexState> verified;
 
 } // namespace
+
+void TableIndexes::noteSound()
+{
+    const std::optional<IndexState> state = stateOf(mdx_->fd(), file_->refreshRecordCount());
+    if (state) {
+        const std::lock_guard<std::mutex> guard(verifiedLock);
+        verified.insert(*state);
+    }
+}
 
 void TableIndexes::verifyTags()
 {

@@ -115,7 +115,10 @@ private:
     bool needsWriting(const DbfFile &file) const;
     void createMissingTags();
     void rebuild();
+    // Walks every tag once per process and file state; TableError (Index)
+    // when a tag is damaged. noteSound() records an index built here.
     void verifyTags();
+    void noteSound();
     void rebuildDamaged(const QString &why);
     void bindTags();
     void syncLocked();
