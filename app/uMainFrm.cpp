@@ -92,7 +92,10 @@ TMainFrm::TMainFrm(std::shared_ptr<ActionHooks> hooks, QWidget *parent)
     runStartupStep([this] { MainGeometry::read(config::IniFile(config::settingsFileName())).applyTo(*this); });
     fixFolders();
     // An order creation cut off by a kill is finished or undone before any window opens.
-    runStartupStep([this] { setStatusText(ordering::RecoverOrderCreation(config::programFolder())); });
+    runStartupStep([this] {
+        if (const QString done = ordering::RecoverOrderCreation(config::programFolder()); !done.isEmpty())
+            setStatusText(done);
+    });
     runStartupStep([this] { BuildTableMenu(folders_[WorkFolder::References], actions_.pmReference); });
     runStartupStep([this] { BuildTableMenu(folders_[WorkFolder::Invoices], actions_.pmInvoice); });
     runStartupStep([this] { extendCaption(); });

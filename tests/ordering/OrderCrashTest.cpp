@@ -4,6 +4,7 @@
 #include "tests/support/OrderFixtures.h"
 #include "tests/support/SyscallKill.h"
 
+#include "errors/KxError.h"
 #include "ordering/OrderCreation.h"
 #include "ordering/OrderInput.h"
 #include "ordering/OrderJournal.h"
@@ -192,4 +193,59 @@ TEST(OrderCrash, KilledAtAnyFileCallLeavesTheWholeOrderOrNone)
     EXPECT_GT(whole, 0);
     EXPECT_GT(none, 0);
     std::printf("%d file calls; killed runs left the whole order %d times, none of it %d times\n", calls, whole, none);
+}
+
+// The next "Сформировать" deals with an earlier creation cut off first, says
+// what it did, and numbers its own order after it.
+TEST(OrderCrash, NextOrderFinishesOrUndoesTheCutOffOneFirst)
+{
+    Model model;
+    const QString modelBase = root(model.inst.program());
+    QTemporaryDir runs;
+    int *counter = kx::testsupport::syscallkill::sharedCounter();
+    ASSERT_NE(counter, nullptr);
+    const QString dry = runs.filePath(QStringLiteral("dry/"));
+    copyTree(modelBase, dry);
+    ASSERT_EQ(createInChild(dry, 0, counter), 0);
+    const int calls = *counter;
+    struct Case {
+        int killAt;
+        const char *says;
+        int number; // of the next order
+        int positions;
+    } cases[] = {{calls / 2, "отменено", 3, 3}, {calls, "завершено", 4, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.says);
+        const QString base = runs.filePath(QStringLiteral("run%1/").arg(c.killAt));
+        copyTree(modelBase, base);
+        ASSERT_TRUE(WIFSIGNALED(createInChild(base, c.killAt, counter)));
+        ASSERT_TRUE(QFileInfo::exists(ordering::orderJournalPath(base + "prog/")));
+        tables::Table prices(base + "in/price.dbf");
+        prices.open();
+        prices.setFilter(QStringLiteral("Zak<>0"));
+        prices.setFiltered(true);
+        prices.first();
+        const ordering::CreatedOrder next = ordering::CreateOrder(inputFor(base, prices));
+        EXPECT_TRUE(next.recovered.contains(QString::fromUtf8(c.says))) << next.recovered.toStdString();
+        EXPECT_EQ(next.number, c.number);
+        EXPECT_EQ(next.positions, c.positions);
+        EXPECT_FALSE(QFileInfo::exists(ordering::orderJournalPath(base + "prog/")));
+    }
+}
+
+TEST(OrderCrash, UnreadableJournalIsReportedAndKept)
+{
+    QTemporaryDir dir;
+    const QString journal = ordering::orderJournalPath(dir.path());
+    QFile f(journal);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("number=3\nid=4\n"); // cut off: no end mark
+    f.close();
+    try {
+        ordering::RecoverOrderCreation(dir.path());
+        ADD_FAILURE() << "no error";
+    } catch (const kx::Error &e) {
+        EXPECT_TRUE(e.message().contains(journal)) << e.message().toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(journal));
 }
