@@ -17,12 +17,14 @@
 #include "config/SettingsAccessors.h"
 #include "exchange/OldTables.h"
 #include "exchange_windows/MainFeedback.h"
+#include "ordering/OrderJournal.h"
 #include "platform/Connectivity.h"
 #include "platform/FileSystem.h"
 #include "platform/Services.h"
 #include "platform_widgets/ErrorReportingApplication.h"
 #include "schema/Catalogue.h"
 #include "tables/FileLookup.h"
+#include "tables/RestructureRecovery.h"
 #include "windows/Captions.h"
 #include "windows/IdleActionUpdater.h"
 
@@ -92,8 +94,17 @@ TMainFrm::TMainFrm(std::shared_ptr<ActionHooks> hooks, QWidget *parent)
     runStartupStep([] { OfferToHangUpActiveConnections(); });
     runStartupStep([this] { MainGeometry::read(config::IniFile(config::settingsFileName())).applyTo(*this); });
     fixFolders();
-    // Before any window opens a table: an interrupted refresh is finished.
+    // Before any window opens a table: a restructure or a refresh cut off by
+    // a kill is finished, then an order creation is finished or undone.
     runStartupStep([this] { recoverPriceFolder(); });
+    runStartupStep([this] {
+        for (const QString &done : tables::recoverRestructures(folders_[WorkFolder::Narcotics]))
+            setStatusText(done);
+    });
+    runStartupStep([this] {
+        if (const QString done = ordering::RecoverOrderCreation(config::programFolder()); !done.isEmpty())
+            setStatusText(done);
+    });
     runStartupStep([this] { BuildTableMenu(folders_[WorkFolder::References], actions_.pmReference); });
     runStartupStep([this] { BuildTableMenu(folders_[WorkFolder::Invoices], actions_.pmInvoice); });
     runStartupStep([this] { extendCaption(); });

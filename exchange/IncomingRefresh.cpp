@@ -10,6 +10,7 @@
 #include "ResponsiveTimer.h"
 
 #include "tables/FileLookup.h"
+#include "tables/RestructureRecovery.h"
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
 #include "tables/TableError.h"
@@ -259,6 +260,9 @@ CarryReport refreshTable(const QString &priceFolder, const QString &tableName, c
 
 CarryReport RefreshIncomingTables(const QString &priceFolder, const QString &propertiesFile, ExchangeFeedback &feedback)
 {
+    // A restructure cut off by a kill is finished or rolled back first, its work files removed.
+    for (const QString &done : tables::recoverRestructures(folderPath(priceFolder)))
+        feedback.setStatusText(done);
     CarryReport report;
     for (const QString &name : filesByExt(priceFolder, QStringLiteral(".dbf")))
         report.append(refreshTable(priceFolder, name, propertiesFile, feedback));

@@ -6,6 +6,7 @@
 #include "IncomingRefresh.h"
 
 #include "errors/KxError.h"
+#include "tables/RestructureRecovery.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -43,6 +44,9 @@ CarryReport finishInterruptedRefreshes(const QString &priceFolder, const QString
 {
     CarryReport report;
     const QString folder = folderPath(priceFolder);
+    // A restructure cut off by a kill first: its work files are no tables to rename.
+    for (const QString &done : tables::recoverRestructures(folder))
+        feedback.setStatusText(done);
     for (const QString &name : filesByExt(folder, QStringLiteral(".dbf"))) {
         const QString oldPath = oldTablePath(folder + name);
         if (!QFileInfo::exists(oldPath))

@@ -19,7 +19,7 @@ namespace {
 
 // A working copy left behind holds an order when it has rows; an empty one
 // (a fresh copy of the template) may go.
-void removeStaleCopy(const QString &path)
+void requireEmpty(const QString &path)
 {
     bool empty = false;
     try {
@@ -35,17 +35,35 @@ void removeStaleCopy(const QString &path)
                                         "перенесён в папку заказов. Перенесите его или удалите, затем "
                                         "сформируйте заказ снова. Заказ не сформирован.")
                              .arg(path));
+}
+
+void removeStaleCopy(const QString &path)
+{
+    requireEmpty(path);
     if (!QFile::remove(path))
         throw OrderError(QStringLiteral("Не удалось удалить прежний файл %1. Заказ не сформирован.").arg(path));
 }
 
 } // namespace
 
+QString OrderWorkCopy::templateOf(const QString &programFolder)
+{
+    const QString path = tables::findFileNoCase(programFolder, schema::kOrderTemplate);
+    if (!QFileInfo(path).isFile())
+        throw OrderError(QStringLiteral("Не найден шаблон заказа %1. Заказ не сформирован.").arg(path));
+    return path;
+}
+
+void OrderWorkCopy::requireNoFilledCopy(const QString &programFolder)
+{
+    const QString stale = tables::findFileNoCase(programFolder, schema::kOrderWorkCopy);
+    if (QFileInfo::exists(stale))
+        requireEmpty(stale);
+}
+
 OrderWorkCopy::OrderWorkCopy(const QString &programFolder)
 {
-    templatePath_ = tables::findFileNoCase(programFolder, schema::kOrderTemplate);
-    if (!QFileInfo(templatePath_).isFile())
-        throw OrderError(QStringLiteral("Не найден шаблон заказа %1. Заказ не сформирован.").arg(templatePath_));
+    templatePath_ = templateOf(programFolder);
     const QString stale = tables::findFileNoCase(programFolder, schema::kOrderWorkCopy);
     if (QFileInfo::exists(stale))
         removeStaleCopy(stale);

@@ -16,6 +16,12 @@ public:
     OrderWorkCopy(const OrderWorkCopy &) = delete;
     OrderWorkCopy &operator=(const OrderWorkCopy &) = delete;
 
+    // The template order.dbf of the program folder; OrderError when it is missing.
+    static QString templateOf(const QString &programFolder);
+    // OrderError when a filled copy of an earlier order is left behind (an
+    // empty one is no order and is replaced by the constructor).
+    static void requireNoFilledCopy(const QString &programFolder);
+
     const QString &path() const { return path_; }
     const QString &templatePath() const { return templatePath_; }
 

@@ -317,30 +317,6 @@ void createTable(const QString &path, int level, const FieldSpecs &fields, Creat
     }
 }
 
-// The old index goes with the kept copy; the new one takes its place. The
-// old one never stays next to the new layout.
-static void moveIndexes(const QFileInfo &table, const QString &kept, const QString &oldMdx, const QString &newMdx)
-{
-    if (!oldMdx.isEmpty()) {
-        const QString keptMdx = siblingPath(QFileInfo(kept), QStringLiteral(".mdx"));
-        QFile::remove(keptMdx);
-        if (!QFile::rename(oldMdx, keptMdx) && !QFile::remove(oldMdx) && newMdx.isEmpty())
-            throw TableError(QStringLiteral("Table %1 is restructured, but its old index %2 cannot be removed")
-                                 .arg(table.filePath(), oldMdx));
-    }
-    if (newMdx.isEmpty())
-        return;
-    const QString target = oldMdx.isEmpty() ? siblingPath(table, QStringLiteral(".mdx")) : oldMdx;
-    // rename(2) replaces whatever is there in one step.
-    if (std::rename(QFile::encodeName(newMdx).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(newMdx);
-        QFile::remove(target);
-        DbfFile(table.filePath(), OpenMode::ReadWrite).setProductionIndexFlag(false);
-        throw TableError(QStringLiteral("Table %1 is restructured, but its new index cannot take the name %2")
-                             .arg(table.filePath(), target));
-    }
-}
-
 namespace {
 
 // What a restructure writes: the new header, where each new field comes from,
@@ -455,8 +431,31 @@ void writeRestructured(DbfFile &source, RestructurePlan &plan, const QString &pa
     }
 }
 
-// Moves the old files aside under the first free "name_N" and the new ones
-// into their names; on failure the original stays in place. The kept name.
+// Gives `from` the second name `to` (any file there goes first): a hard link,
+// or a copy where the file system has no links.
+bool keepUnder(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    return QFile::copy(from, to);
+}
+
+bool renameOver(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// Puts the new files in place and keeps the old ones under the first free
+// "name_N"; on failure the original stays in place. The kept name.
+//
+// A kill at any moment leaves a table under the table's name: the old files
+// get their kept names as second links first, the memo is replaced next (the
+// new memo is a copy of the old one, so the old table reads it alike), then
+// one rename(2) puts the new table over the old one; that is the moment the
+// restructure happens. The new index follows last: between the two renames
+// the new table has the old index, which recoverRestructure() replaces with
+// the new one; a swap cut off before its rename is rolled back there.
 QString swapInRestructured(const QString &path, const QFileInfo &info, const QString &work, const QString &workMdx,
                            const IndexRebuild &index)
 {
@@ -464,25 +463,42 @@ QString swapInRestructured(const QString &path, const QFileInfo &info, const QSt
     while (QFileInfo::exists(suffixedName(info, n)))
         ++n;
     const QString kept = suffixedName(info, n);
-    if (!QFile::rename(path, kept)) {
-        QFile::remove(work);
+    const QFileInfo keptInfo(kept);
+    const QString oldMemo = findFileNoCase(info.path(), info.completeBaseName() + QStringLiteral(".dbt"));
+    const QString keptMemo = siblingPath(keptInfo, QStringLiteral(".dbt"));
+    const QString keptMdx = siblingPath(keptInfo, QStringLiteral(".mdx"));
+    const QString workMemo = siblingPath(QFileInfo(work), QStringLiteral(".dbt"));
+    const auto abandon = [&](const QString &why) {
+        for (const QString &f : {work, workMdx, workMemo, kept, keptMemo, keptMdx})
+            QFile::remove(f);
+        throw TableError(QStringLiteral("Cannot restructure %1: %2").arg(path, why));
+    };
+    if (!keepUnder(path, kept))
+        abandon(QStringLiteral("the file cannot be kept as %1").arg(kept));
+    if (QFileInfo::exists(oldMemo) && !keepUnder(oldMemo, keptMemo))
+        abandon(QStringLiteral("the memo cannot be kept as %1").arg(keptMemo));
+    if (!index.oldPath.isEmpty() && !keepUnder(index.oldPath, keptMdx))
+        abandon(QStringLiteral("the index cannot be kept as %1").arg(keptMdx));
+    if (QFileInfo::exists(workMemo)
+        && !renameOver(workMemo, QFileInfo::exists(oldMemo) ? oldMemo : siblingPath(info, QStringLiteral(".dbt"))))
+        abandon(QStringLiteral("the new memo cannot take its name"));
+    if (!renameOver(work, path))
+        abandon(QStringLiteral("the new file cannot take its name"));
+
+    if (index.tags.empty()) {
+        if (!index.oldPath.isEmpty() && !QFile::remove(index.oldPath))
+            throw TableError(QStringLiteral("Table %1 is restructured, but its old index %2 cannot be removed")
+                                 .arg(path, index.oldPath));
+        return kept;
+    }
+    const QString target = index.oldPath.isEmpty() ? siblingPath(info, QStringLiteral(".mdx")) : index.oldPath;
+    if (!renameOver(workMdx, target)) {
         QFile::remove(workMdx);
-        throw TableError(QStringLiteral("Cannot restructure %1: the file cannot be renamed to %2").arg(path, kept));
+        QFile::remove(target);
+        DbfFile(path, OpenMode::ReadWrite).setProductionIndexFlag(false);
+        throw TableError(
+            QStringLiteral("Table %1 is restructured, but its new index cannot take the name %2").arg(path, target));
     }
-    if (!QFile::rename(work, path)) {
-        QFile::rename(kept, path); // put the original back
-        QFile::remove(work);
-        QFile::remove(workMdx);
-        throw TableError(QStringLiteral("Cannot restructure %1: the new file cannot take its name").arg(path));
-    }
-    const QString workMemo = info.path() + u'/' + QFileInfo(work).completeBaseName() + QStringLiteral(".dbt");
-    if (QFile::exists(workMemo)) {
-        const QString memo = findFileNoCase(info.path(), info.completeBaseName() + QStringLiteral(".dbt"));
-        const QString keptMemo = info.path() + u'/' + QFileInfo(kept).completeBaseName() + QStringLiteral(".dbt");
-        QFile::rename(memo, keptMemo);
-        QFile::rename(workMemo, memo);
-    }
-    moveIndexes(info, kept, index.oldPath, index.tags.empty() ? QString() : workMdx);
     return kept;
 }
 
