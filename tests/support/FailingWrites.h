@@ -19,7 +19,7 @@ struct SinkFault {
     int error = ENOSPC;
     // Write: the bytes that still go through before the failure.
     qint64 after = 0;
-    // Only files whose path contains this (empty: every file).
+    // Only files whose path ends so (empty: every file).
     QString only;
 };
 
@@ -58,7 +58,7 @@ public:
     {
         files::setSinkWrapper(
             [fault](std::unique_ptr<files::FileSink> real, const QString &target) -> std::unique_ptr<files::FileSink> {
-                if (!fault.only.isEmpty() && !target.contains(fault.only))
+                if (!fault.only.isEmpty() && !target.endsWith(fault.only))
                     return real;
                 return std::make_unique<FailingSink>(std::move(real), fault);
             });
