@@ -126,6 +126,9 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     Loaded loaded = read();
     if (!loaded.problem.isEmpty())
         throw unreadable(loaded.problem);
+    // A value stored already is not written again: nothing to lose on a full disk.
+    if (loaded.doc.value(section, key) == trimIniText(value))
+        return;
     loaded.doc.setValue(section, key, value);
     store(loaded.doc);
 }

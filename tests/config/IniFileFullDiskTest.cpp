@@ -95,6 +95,10 @@ TEST(SettingsOnAFullDisk, EveryWriterLeavesEveryLine)
 
     expectEveryWriterRefused(path, QStringLiteral("На диске нет места: "));
     EXPECT_EQ(SettingsAccessors(path).GetActiveCustomerID(), 1);
+    // What is stored already is not written again, so it cannot fail.
+    EXPECT_NO_THROW(SettingsAccessors(path).SetActivePercentID(2));
+    EXPECT_NO_THROW(SettingsAccessors(path).SetActiveCustomer(QStringLiteral("1")));
+    EXPECT_EQ(bytesOf(path), kSettings);
 
     disk.release();
     SettingsAccessors(path).SetActivePercentID(3);
