@@ -4,10 +4,12 @@
 #include "ExchangeTestSupport.h"
 
 #include "exchange/CarryReport.h"
+#include "exchange/IncomingRefresh.h"
 #include "exchange/PackageUnzip.h"
 
 #include "errors/KxError.h"
 #include "tests/support/FailingWrites.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QDir>
 
@@ -15,6 +17,7 @@ using namespace exchange;
 using namespace exchange_test;
 using kx::testsupport::FailingWrites;
 using kx::testsupport::SinkFault;
+using kx::testsupport::SmallDisk;
 
 namespace {
 
@@ -66,6 +69,52 @@ TEST(CarryReportOnAFailingDevice, RaisesAndKeepsTheEarlierList)
     EXPECT_EQ(namesIn(dir.path()), QStringList{QStringLiteral("price_перенос.txt")});
     EXPECT_EQ(writeReportFile(table, report), list);
     EXPECT_TRUE(QString::fromUtf8(readFile(list)).contains(QStringLiteral("Аспирин")));
+}
+
+// A received price list without the quantity column on a disk with no byte
+// free: the restructure that would add the column fails, and both the new
+// list and the previous one with the typed quantities stay readable.
+TEST(RefreshOnAFullDisk, ThePriceListStaysReadableAndTheOldCopyStays)
+{
+    SmallDisk disk(1024 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason();
+    const QString folder = disk.path(QStringLiteral("IN"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString properties = disk.path(QStringLiteral("properties.ini"));
+    writePriceEntries(properties);
+    std::vector<PriceRow> rows;
+    for (int i = 1; i <= 40; ++i)
+        rows.push_back({i, QStringLiteral("Препарат %1").arg(i), i % 3 ? std::nullopt : std::optional<double>(i)});
+    createPrice(folder + QStringLiteral("/price.old"), rows);
+    createPrice(folder + QStringLiteral("/price.dbf"), rows, false);
+    const QByteArray received = readFile(folder + QStringLiteral("/price.dbf"));
+    const QByteArray old = readFile(folder + QStringLiteral("/price.old"));
+    ASSERT_GT(disk.fill(), 0);
+
+    RecordingFeedback feedback;
+    try {
+        RefreshIncomingTables(folder, properties, feedback);
+        ADD_FAILURE() << "refreshed on a full disk";
+    } catch (const kx::Error &e) {
+        // The restructure's work file, then the table it was for.
+        EXPECT_TRUE(e.userMessage().startsWith(QStringLiteral("На диске нет места: ") + folder))
+            << e.userMessage().toStdString();
+        EXPECT_TRUE(
+            e.userMessage().contains(QStringLiteral("Cannot restructure ") + folder + QStringLiteral("/price.dbf")))
+            << e.userMessage().toStdString();
+    }
+    EXPECT_EQ(readFile(folder + QStringLiteral("/price.dbf")), received);
+    EXPECT_EQ(readFile(folder + QStringLiteral("/price.old")), old);
+    tables::Table price(folder + QStringLiteral("/price.dbf"));
+    price.setReadOnly(true);
+    price.open();
+    EXPECT_EQ(price.recordCount(), 40u);
+    EXPECT_EQ(zakColumn(folder + QStringLiteral("/price.old"))[2], std::optional<double>(3));
+
+    disk.release();
+    RefreshIncomingTables(folder, properties, feedback);
+    EXPECT_EQ(zakColumn(folder + QStringLiteral("/price.dbf"))[2], std::optional<double>(3));
 }
 
 } // namespace
