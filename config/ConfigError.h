@@ -8,8 +8,9 @@ namespace config {
 
 // What went wrong with a settings file, for the text a user reads.
 // Unreadable: the file exists but could not be read or is damaged; it is
-// worked with by its defaults and nothing is written into it.
-enum class ConfigErrorKind { General, TooLarge, Unwritable, NoSpace, Unreadable, InvalidValue, BadEntry };
+// worked with by its defaults (reported once). NotWritten: a write into such
+// a file, refused.
+enum class ConfigErrorKind { General, TooLarge, Unwritable, NoSpace, Unreadable, NotWritten, InvalidValue, BadEntry };
 
 // Failure of a settings file operation; what() is the technical text (UTF-8).
 class ConfigError : public kx::Error {
@@ -35,6 +36,10 @@ public:
             return withDetail(QStringLiteral("Файл настроек %1 не читается или повреждён. Программа работает с "
                                              "настройками по умолчанию и ничего в этот файл не записывает: "
                                              "исправьте его или удалите, чтобы программа создала новый")
+                                  .arg(file_));
+        case ConfigErrorKind::NotWritten:
+            return withDetail(QStringLiteral("Изменение не записано: файл настроек %1 не читается или повреждён. "
+                                             "Исправьте его или удалите, чтобы программа создала новый")
                                   .arg(file_));
         case ConfigErrorKind::InvalidValue:
             return withDetail(QStringLiteral("Значение нельзя записать в файл настроек %1").arg(file_));

@@ -62,9 +62,12 @@ IniFile::Loaded IniFile::read() const
     return {std::move(doc), damage};
 }
 
-ConfigError IniFile::unreadable(const QString &problem) const
+ConfigError IniFile::unreadable(const QString &problem, bool writing) const
 {
     const QString path = QFileInfo(fileName_).absoluteFilePath();
+    if (writing)
+        return ConfigError(ConfigErrorKind::NotWritten, path,
+                           QStringLiteral("Nothing is written to the settings file %1: %2").arg(path, problem));
     return ConfigError(ConfigErrorKind::Unreadable, path,
                        QStringLiteral("The settings file %1 is not read: %2").arg(path, problem));
 }
@@ -75,7 +78,7 @@ IniDocument IniFile::load() const
     if (loaded.problem.isEmpty())
         return std::move(loaded.doc);
     if (firstReport(QFileInfo(fileName_).absoluteFilePath()))
-        kx::reportNotice(unreadable(loaded.problem));
+        kx::reportNotice(unreadable(loaded.problem, false));
     return IniDocument::parse({});
 }
 
@@ -125,7 +128,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     // Never a default text with one value in place of a file not understood.
     Loaded loaded = read();
     if (!loaded.problem.isEmpty())
-        throw unreadable(loaded.problem);
+        throw unreadable(loaded.problem, true);
     // A value stored already is not written again: nothing to lose on a full disk.
     if (loaded.doc.value(section, key) == trimIniText(value))
         return;

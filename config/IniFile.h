@@ -18,7 +18,7 @@ namespace config {
 // A file that exists but cannot be read, or is damaged (see
 // IniDocument::damage), reads as an empty one: every value is its default,
 // and the first such read of the run reports it (kx::reportNotice). Writing
-// into it raises ConfigError of kind Unreadable: the file stays for the
+// into it raises ConfigError of kind NotWritten: the file stays for the
 // administrator instead of becoming the defaults with one value.
 class IniFile {
 public:
@@ -65,7 +65,7 @@ private:
     Loaded read() const;
     // The document to read values from: empty when the file is not understood.
     IniDocument load() const;
-    ConfigError unreadable(const QString &problem) const;
+    ConfigError unreadable(const QString &problem, bool writing) const;
     void store(const IniDocument &doc) const;
     [[noreturn]] void failWrite() const;
 
@@ -80,7 +80,7 @@ template <typename Write> void writeLayout(Write &&write)
     try {
         write();
     } catch (const ConfigError &e) {
-        if (e.kind() != ConfigErrorKind::Unreadable)
+        if (e.kind() != ConfigErrorKind::NotWritten)
             throw;
     }
 }

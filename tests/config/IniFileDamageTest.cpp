@@ -98,8 +98,9 @@ TEST_P(DamagedSettingsFile, IsReadByDefaultsReportedOnceAndNeverRewritten)
         ini.writeString(QStringLiteral("price.dbf"), QStringLiteral("Zak"), QStringLiteral("Zak;5;Zak;Y;N;N;120"));
         ADD_FAILURE() << "a damaged file was written";
     } catch (const ConfigError &e) {
-        EXPECT_EQ(e.kind(), ConfigErrorKind::Unreadable);
-        EXPECT_TRUE(e.userMessage().contains(path)) << e.userMessage().toStdString();
+        EXPECT_EQ(e.kind(), ConfigErrorKind::NotWritten);
+        EXPECT_TRUE(e.userMessage().startsWith(QStringLiteral("Изменение не записано: файл настроек ") + path))
+            << e.userMessage().toStdString();
     }
     // Layout writes pass over it without a second message.
     config::writeLayout([&] { ini.writeInteger(QStringLiteral("ПРАЙС"), QStringLiteral("Top"), 10); });
