@@ -23,12 +23,6 @@ bool hasLineBreak(const QString &text)
     return text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(0));
 }
 
-} // namespace
-
-IniFile::IniFile(QString fileName) : fileName_(std::move(fileName)) {}
-
-namespace {
-
 // Each unreadable file is reported once a run, however often it is read.
 bool firstReport(const QString &path)
 {
@@ -42,6 +36,8 @@ bool firstReport(const QString &path)
 }
 
 } // namespace
+
+IniFile::IniFile(QString fileName) : fileName_(std::move(fileName)) {}
 
 IniFile::Loaded IniFile::read() const
 {

@@ -252,6 +252,35 @@ TEST_F(ReadOnlyFolder, WritableFileInReadOnlyFolderIsWrittenInPlace)
 
 namespace {
 
+// A file the program may write but not read is not replaced by the defaults
+// and the one value.
+TEST_F(ReadOnlyFolder, AFileThatCannotBeReadIsNotRewritten)
+{
+    folder_.putText(kName, QStringLiteral("[Main]\r\nTop=5\r\n"));
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(folder_.path(kName).toLocal8Bit().constData(), kNobody, kNobody), 0);
+    }
+    QFile::setPermissions(folder_.path(kName), QFile::WriteOwner);
+    makeFolderReadOnly();
+    EXPECT_EQ(unprivileged([&]() -> std::string {
+                  const IniFile ini(folder_.path(kName));
+                  if (ini.readInteger(QStringLiteral("Main"), QStringLiteral("Left"), 7) != 7)
+                      return "not the default";
+                  if (ini.damage().isEmpty())
+                      return "not reported as unreadable";
+                  try {
+                      ini.writeInteger(QStringLiteral("Main"), QStringLiteral("Left"), 6);
+                      return "written";
+                  } catch (const ConfigError &e) {
+                      return e.kind() == config::ConfigErrorKind::NotWritten ? std::string()
+                                                                             : e.message().toStdString();
+                  }
+              }),
+              "");
+    QFile::setPermissions(folder_.path(kName), QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(folder_.text(kName), QStringLiteral("[Main]\r\nTop=5\r\n"));
+}
+
 // In place on a full disk: the room for the new text is taken before the
 // first byte changes, so the old text stays whole.
 TEST(WritableFileInReadOnlyFolder, OnAFullDiskKeepsItsText)
