@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -182,6 +185,29 @@ TEST(WholeFiles, AFolderThatCannotHoldTheFileIsNamed)
     } catch (const files::FileWriteError &e) {
         EXPECT_EQ(e.userMessage().left(kGeneral.size() + path.size()), kGeneral + path);
         EXPECT_EQ(e.systemError(), ENOENT);
+    }
+}
+
+// Killed in the middle of a write, or just before the rename: the file that
+// was there is still whole.
+TEST(WholeFiles, AKillLeavesThePreviousFile)
+{
+    for (const SinkFault::Step step : {SinkFault::Write, SinkFault::Sync}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("price.dbf"));
+        put(path, "previous table");
+        const pid_t child = fork();
+        if (child == 0) {
+            files::setSinkWrapper([step](std::unique_ptr<files::FileSink> real, const QString &) {
+                return std::make_unique<kx::testsupport::KillingSink>(std::move(real), step, 70 * 1024);
+            });
+            files::writeFile(path, kLarge);
+            _exit(0); // not reached
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        EXPECT_EQ(bytesOf(path), "previous table");
     }
 }
 

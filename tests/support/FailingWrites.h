@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <memory>
 
 namespace kx::testsupport {
@@ -48,6 +49,49 @@ public:
 private:
     std::unique_ptr<files::FileSink> real_;
     SinkFault fault_;
+    qint64 written_ = 0;
+};
+
+// A sink whose process is killed at `step` (for Write, once `after` bytes
+// went through), as a power cut or a kill would end the program.
+class KillingSink : public files::FileSink {
+public:
+    KillingSink(std::unique_ptr<files::FileSink> real, SinkFault::Step step, qint64 after)
+        : real_(std::move(real)), step_(step), after_(after)
+    {
+    }
+    int write(const char *data, qint64 size) override
+    {
+        if (step_ == SinkFault::Write && written_ + size > after_)
+            ::raise(SIGKILL);
+        written_ += size;
+        return real_->write(data, size);
+    }
+    int flush() override
+    {
+        stopAt(SinkFault::Flush);
+        return real_->flush();
+    }
+    int sync() override
+    {
+        stopAt(SinkFault::Sync);
+        return real_->sync();
+    }
+    int close() override
+    {
+        stopAt(SinkFault::Close);
+        return real_->close();
+    }
+
+private:
+    void stopAt(SinkFault::Step step) const
+    {
+        if (step_ == step)
+            ::raise(SIGKILL);
+    }
+    std::unique_ptr<files::FileSink> real_;
+    SinkFault::Step step_;
+    qint64 after_;
     qint64 written_ = 0;
 };
 
