@@ -1,9 +1,10 @@
 #include "CarryReport.h"
 
+#include "files/WholeFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace exchange {
 
@@ -69,11 +70,8 @@ QString writeReportFile(const QString &tablePath, const CarryReport &report)
                         .join(u'\t')
                 + u'\n';
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return {};
-    out.write(text.toUtf8());
-    return out.commit() ? path : QString();
+    files::writeFile(path, text.toUtf8());
+    return path;
 }
 
 } // namespace exchange

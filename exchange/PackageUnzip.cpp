@@ -10,14 +10,16 @@
 #include "config/ProgramFiles.h"
 #include "config/ProgramLocale.h"
 #include "errors/KxError.h"
+#include "files/AtomicFile.h"
+#include "files/FileWriteError.h"
 #include "tables/FileLookup.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStorageInfo>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -168,15 +170,12 @@ void setModificationTime(const QString &path, time_t mtime)
 
 void extractEntry(zip_t *archive, const PlannedEntry &entry, const QString &folder, bool executable,
                   const UnzipLimits &limits, ResponsiveTimer &responsive)
-{
+try {
     const QString target = tables::findFileNoCase(folder, entry.fileName);
     ZipEntry source(zip_fopen_index(archive, entry.index, 0));
     if (!source)
         refuse(QStringLiteral("не читается файл \"%1\" (%2)").arg(entry.fileName, zipErrorText(archive)));
-    QSaveFile out(target);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
-        refuse(QStringLiteral("не создаётся файл %1 (%2)").arg(QDir::toNativeSeparators(target), out.errorString()));
+    files::AtomicFile out(target);
     QByteArray block(kReadBlock, Qt::Uninitialized);
     qint64 written = 0;
     for (;;) {
@@ -190,20 +189,21 @@ void extractEntry(zip_t *archive, const PlannedEntry &entry, const QString &fold
         // The declared size may lie: the bytes actually written are judged too.
         if (written > entry.size || written > limits.maxEntrySize)
             refuse(QStringLiteral("файл \"%1\" длиннее заявленного").arg(entry.fileName));
-        if (out.write(block.constData(), got) != got)
-            diskTrouble(QStringLiteral("не записывается файл %1 (%2)")
-                            .arg(QDir::toNativeSeparators(target), out.errorString()));
+        out.write(block.constData(), got);
         responsive.poll();
     }
     if (written != entry.size)
         refuse(QStringLiteral("файл \"%1\" короче заявленного").arg(entry.fileName));
-    if (!out.commit())
-        diskTrouble(
-            QStringLiteral("не записывается файл %1 (%2)").arg(QDir::toNativeSeparators(target), out.errorString()));
+    out.commit();
     if (entry.unixMode)
         QFile::setPermissions(target, permissionsOf(*entry.unixMode, executable));
     if (entry.mtime)
         setModificationTime(target, *entry.mtime);
+} catch (const files::FileWriteError &e) {
+    // A name the system refuses is the package's fault; anything else is the disk's.
+    if (e.systemError() == ENAMETOOLONG || e.systemError() == EINVAL || e.systemError() == EILSEQ)
+        refuse(e.userMessage());
+    diskTrouble(e.userMessage());
 }
 
 bool isProgramFolder(const QString &folder)

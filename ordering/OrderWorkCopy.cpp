@@ -7,6 +7,9 @@
 #include "tables/Table.h"
 #include "tables/TableError.h"
 
+#include "files/FileWriteError.h"
+#include "files/WholeFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -68,9 +71,12 @@ OrderWorkCopy::OrderWorkCopy(const QString &programFolder)
     if (QFileInfo::exists(stale))
         removeStaleCopy(stale);
     path_ = QDir(programFolder).filePath(schema::kOrderWorkCopy);
-    if (!QFile::copy(templatePath_, path_))
-        throw OrderError(QStringLiteral("Не удалось скопировать шаблон заказа %1 в %2. Заказ не сформирован.")
-                             .arg(templatePath_, path_));
+    try {
+        files::copyFile(templatePath_, path_);
+    } catch (const files::FileWriteError &e) {
+        throw OrderError(QStringLiteral("Не удалось скопировать шаблон заказа %1 в %2: %3. Заказ не сформирован.")
+                             .arg(templatePath_, path_, e.userMessage()));
+    }
     owned_ = true;
     // A read-only template gives a read-only copy; the copy is filled.
     QFile::setPermissions(path_, QFile::permissions(path_) | QFile::WriteOwner | QFile::ReadOwner);
@@ -84,17 +90,20 @@ OrderWorkCopy::~OrderWorkCopy()
 
 bool OrderWorkCopy::moveTo(const QString &target)
 {
-    if (tables::fileExistsNoCase(target))
+    if (tables::fileExistsNoCase(target) || !onDisk())
         return false;
     if (!QFile::rename(path_, target))
         return false;
     owned_ = false;
+    files::syncFolderOf(target);
     return true;
 }
 
 bool OrderWorkCopy::replace(const QString &target)
 {
     const QString existing = tables::resolvePathNoCase(target);
+    if (!onDisk())
+        return false;
     // rename() replaces the target atomically: there is never a moment without an order file.
     if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(target).constData()) != 0)
         return false;
@@ -105,6 +114,16 @@ bool OrderWorkCopy::replace(const QString &target)
 }
 
 void OrderWorkCopy::keep() { owned_ = false; }
+
+bool OrderWorkCopy::onDisk() const
+{
+    try {
+        files::syncFile(path_);
+        return true;
+    } catch (const files::FileWriteError &) {
+        return false;
+    }
+}
 
 QString orderFileName(const QString &ordersFolder, int subCustomerId, int number)
 {

@@ -52,9 +52,10 @@ DbfFile::~DbfFile()
 
 void DbfFile::ioError(const QString &what) const
 {
+    const int error = errno;
     throw TableError(
-        TableErrorKind::Io, path_,
-        QStringLiteral("Table %1: %2 (%3)").arg(path_, what, QString::fromLocal8Bit(std::strerror(errno))));
+        error == ENOSPC || error == EDQUOT ? TableErrorKind::NoSpace : TableErrorKind::Io, path_,
+        QStringLiteral("Table %1: %2 (%3)").arg(path_, what, QString::fromLocal8Bit(std::strerror(error))));
 }
 
 std::uint32_t DbfFile::recheckSize() const

@@ -279,9 +279,11 @@ std::uint32_t MdxFile::allocateBlock()
 
 void MdxFile::writeAt(qint64 offset, const char *data, qint64 size)
 {
-    if (!fileio::writeFully(fd_, offset, data, size))
-        throw TableError(TableErrorKind::Io, path_,
+    if (!fileio::writeFully(fd_, offset, data, size)) {
+        const bool full = errno == ENOSPC || errno == EDQUOT;
+        throw TableError(full ? TableErrorKind::NoSpace : TableErrorKind::Io, path_,
                          QStringLiteral("Index %1 cannot be written (%2)").arg(path_, errnoText()));
+    }
     fileSize_ = std::max(fileSize_, offset + size);
 }
 

@@ -12,11 +12,14 @@
 #include "Table.h"
 #include "TableError.h"
 
+#include "files/AtomicFile.h"
+#include "files/FileWriteError.h"
+#include "files/WholeFiles.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -280,11 +283,15 @@ static DbfHeader headerFor(int level, const FieldSpecs &fields, std::uint8_t lan
     return h;
 }
 
+// A file written whole failed: the engine's error, naming the file.
+[[noreturn]] static void failWrite(const files::FileWriteError &e, const QString &what)
+{
+    throw TableError(e.noSpace() ? TableErrorKind::NoSpace : TableErrorKind::Unwritable, e.path(),
+                     what + QStringLiteral(": ") + e.message());
+}
+
 static void writeMemoFile(const QString &path, int level)
 {
-    QSaveFile memo(path);
-    if (!memo.open(QIODevice::WriteOnly))
-        throw TableError(QStringLiteral("Cannot create %1: %2").arg(path, memo.errorString()));
     QByteArray head(512, '\0');
     head[0] = 1; // next free block
     if (level == 3)
@@ -293,9 +300,11 @@ static void writeMemoFile(const QString &path, int level)
         head[20] = char(512 & 0xFF);
         head[21] = char(512 >> 8);
     }
-    memo.write(head);
-    if (!memo.commit())
-        throw TableError(QStringLiteral("Cannot create %1: %2").arg(path, memo.errorString()));
+    try {
+        files::writeFile(path, head);
+    } catch (const files::FileWriteError &e) {
+        failWrite(e, QStringLiteral("Cannot create %1").arg(path));
+    }
 }
 
 void createTable(const QString &path, int level, const FieldSpecs &fields, CreateOptions options)
@@ -303,14 +312,13 @@ void createTable(const QString &path, int level, const FieldSpecs &fields, Creat
     const DbfHeader h = headerFor(level, fields, options.languageId);
     if (!options.overwrite && fileExistsNoCase(path))
         throw TableError(QStringLiteral("Table %1 already exists").arg(path));
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        throw TableError(QStringLiteral("Cannot create table %1: %2").arg(path, out.errorString()));
     QByteArray bytes = h.serialize(0, QDate::currentDate());
     bytes.append(char(0x1A));
-    out.write(bytes);
-    if (!out.commit())
-        throw TableError(QStringLiteral("Cannot create table %1: %2").arg(path, out.errorString()));
+    try {
+        files::writeFile(path, bytes);
+    } catch (const files::FileWriteError &e) {
+        failWrite(e, QStringLiteral("Cannot create table %1").arg(path));
+    }
     if (h.hasMemo()) {
         QFileInfo info(path);
         writeMemoFile(info.path() + u'/' + info.completeBaseName() + QStringLiteral(".dbt"), level);
@@ -366,14 +374,12 @@ RestructurePlan planRestructure(const QFileInfo &info, const DbfHeader &old, con
 // ones under the work name; the old files are not touched.
 void writeRestructured(DbfFile &source, RestructurePlan &plan, const QString &path, const QFileInfo &info,
                        const QString &work, const QString &workMdx)
-{
+try {
     const DbfHeader &old = source.header();
     const DbfHeader &h = plan.header;
     const CodePage &codePage = *plan.codePage;
     QFile::remove(work);
-    QSaveFile out(work);
-    if (!out.open(QIODevice::WriteOnly))
-        throw TableError(QStringLiteral("Cannot restructure %1: %2").arg(path, out.errorString()));
+    files::AtomicFile out(work);
     const std::uint32_t count = source.recordCount();
     out.write(h.serialize(count, QDate::currentDate()));
     // Records are read in blocks: one call per block, not per record.
@@ -412,8 +418,7 @@ void writeRestructured(DbfFile &source, RestructurePlan &plan, const QString &pa
         }
     }
     out.write("\x1A", 1);
-    if (!out.commit())
-        throw TableError(QStringLiteral("Cannot restructure %1: %2").arg(path, out.errorString()));
+    out.commit();
     if (!plan.index.tags.empty()) {
         try {
             writeIndex(workMdx, info.completeBaseName(), plan.index);
@@ -426,8 +431,19 @@ void writeRestructured(DbfFile &source, RestructurePlan &plan, const QString &pa
         const QString oldMemo = findFileNoCase(info.path(), info.completeBaseName() + QStringLiteral(".dbt"));
         const QString newMemo = info.path() + u'/' + QFileInfo(work).completeBaseName() + QStringLiteral(".dbt");
         QFile::remove(newMemo);
-        if (!QFile::exists(oldMemo) || !QFile::copy(oldMemo, newMemo))
+        if (QFile::exists(oldMemo))
+            files::copyFile(oldMemo, newMemo);
+        else
             writeMemoFile(newMemo, plan.level);
+    }
+} catch (...) {
+    // No half-made work files stay behind.
+    QFile::remove(work);
+    QFile::remove(workMdx);
+    try {
+        throw;
+    } catch (const files::FileWriteError &e) {
+        failWrite(e, QStringLiteral("Cannot restructure %1").arg(path));
     }
 }
 

@@ -7,11 +7,14 @@
 namespace tables {
 
 // What went wrong, for the text a user reads.
+// NoSpace and Unwritable: a file written whole could not be, the old one stays.
 enum class TableErrorKind {
     General,
     Missing,
     Damaged,
     Io,
+    NoSpace,
+    Unwritable,
     Locked,
     ReadOnly,
     NoField,
