@@ -9,6 +9,7 @@
 #include "OldTables.h"
 #include "ResponsiveTimer.h"
 
+#include "config/IniFile.h"
 #include "tables/FileLookup.h"
 #include "tables/RestructureRecovery.h"
 #include "tables/Table.h"
@@ -233,16 +234,21 @@ CarryReport refreshTable(const QString &priceFolder, const QString &tableName, c
     if (!QFileInfo(oldPath).isFile())
         return {};
     CarryReport report;
-    const CarryColumns columns = readCarryColumns(propertiesFile, tableName);
-    if (columns.keys.isEmpty() && !columns.carried.isEmpty()) {
-        // Deleting the copy would lose every value entered: it is kept for
-        // the administrator instead.
+    // Without the keys nothing can be carried, and deleting the copy would
+    // lose every value entered: it is kept for the administrator instead.
+    const auto keepAside = [&](const QString &why) {
         const QString kept = keepOldAside(oldPath);
-        feedback.showMessage(QStringLiteral("Введённые значения таблицы %1 не перенесены: нет ключевых полей для %2 в "
-                                            "properties.ini. Прежняя таблица сохранена как %3")
-                                 .arg(QDir::toNativeSeparators(tablePath), tableName, QDir::toNativeSeparators(kept)));
+        feedback.showMessage(QStringLiteral("Введённые значения таблицы %1 не перенесены: %2. Прежняя таблица "
+                                            "сохранена как %3")
+                                 .arg(QDir::toNativeSeparators(tablePath), why, QDir::toNativeSeparators(kept)));
         return report;
-    }
+    };
+    if (const QString damage = config::IniFile(propertiesFile).damage(); !damage.isEmpty())
+        return keepAside(
+            QStringLiteral("файл настроек %1 повреждён (%2)").arg(QDir::toNativeSeparators(propertiesFile), damage));
+    const CarryColumns columns = readCarryColumns(propertiesFile, tableName);
+    if (columns.keys.isEmpty() && !columns.carried.isEmpty())
+        return keepAside(QStringLiteral("нет ключевых полей для %1 в properties.ini").arg(tableName));
     if (columns.canCarry())
         report = carry(tablePath, oldPath, columns, tableName, feedback, mode);
     const QString list = writeReportFile(tablePath, report);

@@ -80,40 +80,6 @@ inline bool haveProgram(const QString &name) { return !QStandardPaths::findExecu
             GTEST_SKIP() << name " is not installed here (scripts/install-deps.sh installs it)";                       \
     } while (false)
 
-// A small real filesystem (tmpfs) of `megabytes`, mounted for one test; only
-// root may mount, so tests skip without it (ok() false).
-class SmallDisk {
-public:
-    explicit SmallDisk(int megabytes)
-    {
-        if (::geteuid() != 0)
-            return;
-        mounted_ = QProcess::execute(QStringLiteral("mount"),
-                                     {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                      QStringLiteral("size=%1m").arg(megabytes), QStringLiteral("tmpfs"), dir_.path()})
-            == 0;
-    }
-    ~SmallDisk()
-    {
-        if (mounted_)
-            QProcess::execute(QStringLiteral("umount"), {dir_.path()});
-    }
-    SmallDisk(const SmallDisk &) = delete;
-    SmallDisk &operator=(const SmallDisk &) = delete;
-    bool ok() const { return mounted_; }
-    QString path() const { return dir_.path() + u'/'; }
-
-private:
-    QTemporaryDir dir_;
-    bool mounted_ = false;
-};
-
-#define SKIP_WITHOUT_SMALL_DISK(disk)                                                                                  \
-    do {                                                                                                               \
-        if (!(disk).ok())                                                                                              \
-            GTEST_SKIP() << "a small filesystem needs root to mount (the tests run as root in CI)";                    \
-    } while (false)
-
 // A package written by package_tool.py from its entry list (see there).
 inline void makePackage(const QString &path, const QJsonArray &entries)
 {

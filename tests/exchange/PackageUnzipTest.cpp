@@ -3,6 +3,7 @@
 #include "ExchangeTestSupport.h"
 
 #include "exchange/PackageUnzip.h"
+#include "tests/support/SmallDisk.h"
 
 #include "config/ProgramFiles.h"
 
@@ -223,26 +224,28 @@ TEST(UnzipFile, WithoutRoomThePackageStaysAndTheMessageSaysWhatItNeeds)
 // little room is left beyond it; one that does not stays whole.
 TEST(UnpackFolder, OnASmallDiskWhatFitsIsUnpackedAndWhatDoesNotStays)
 {
-    SmallDisk disk(6);
-    SKIP_WITHOUT_SMALL_DISK(disk);
+    const kx::testsupport::SmallDisk disk(6 << 20);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason();
+    const QString folder = disk.folder() + u'/';
     QJsonObject small = zeros(400'000);
     small[QStringLiteral("store")] = true;
-    makePackage(disk.path() + QStringLiteral("Z12_.zip"), {small});
+    makePackage(folder + QStringLiteral("Z12_.zip"), {small});
     RecordingFeedback feedback;
-    unpackFolder(disk.path(), feedback, PackageOrigin::Outgoing);
+    unpackFolder(folder, feedback, PackageOrigin::Outgoing);
     EXPECT_TRUE(feedback.messages.isEmpty()) << feedback.messages.join(u'\n').toStdString();
-    EXPECT_EQ(QFileInfo(disk.path() + QStringLiteral("big.dbf")).size(), 400'000);
+    EXPECT_EQ(QFileInfo(folder + QStringLiteral("big.dbf")).size(), 400'000);
 
     QJsonObject big = zeros(3'000'000);
     big[QStringLiteral("store")] = true;
-    makePackage(disk.path() + QStringLiteral("Z12_.zip"), {big});
-    const QByteArray package = readFile(disk.path() + QStringLiteral("Z12_.zip"));
-    unpackFolder(disk.path(), feedback, PackageOrigin::Outgoing);
+    makePackage(folder + QStringLiteral("Z12_.zip"), {big});
+    const QByteArray package = readFile(folder + QStringLiteral("Z12_.zip"));
+    unpackFolder(folder, feedback, PackageOrigin::Outgoing);
     ASSERT_EQ(feedback.messages.size(), 1);
     EXPECT_TRUE(feedback.messages[0].contains(QStringLiteral("не хватает места")))
         << feedback.messages[0].toStdString();
-    EXPECT_EQ(readFile(disk.path() + QStringLiteral("Z12_.zip")), package);
-    EXPECT_EQ(QFileInfo(disk.path() + QStringLiteral("big.dbf")).size(), 400'000);
+    EXPECT_EQ(readFile(folder + QStringLiteral("Z12_.zip")), package);
+    EXPECT_EQ(QFileInfo(folder + QStringLiteral("big.dbf")).size(), 400'000);
 }
 
 // The orders folder's package is the only copy of its orders: damaged, it is

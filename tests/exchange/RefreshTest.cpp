@@ -232,23 +232,45 @@ TEST(RenameTablesToOld, ALeftoverOldCopyIsCarriedFromNotOverwritten)
     EXPECT_EQ(zakColumn(p.path("price.dbf")), std::vector<std::optional<double>>{8});
 }
 
-// Without a key column nothing can be carried; deleting the copy would lose
-// every value entered, so it is kept under a dated name and the user is told.
+// Without a key column (or without a readable properties.ini) nothing can be
+// carried; deleting the copy would lose every value entered, so it is kept
+// under a dated name and the user is told why.
 TEST(RefreshIncomingTables, NoKeyColumnKeepsTheOldCopyAsideAndSaysWhy)
 {
-    PriceFolder p;
-    for (const char *field : {"IDRow", "Name", "Zak"})
-        writeEntry(p.properties, QStringLiteral("price.dbf"), QLatin1String(field), true, false, false);
-    p.writeOld("price.dbf", {{1, "Аспирин", 5}});
-    createPrice(p.path("price.dbf"), {{1, "Аспирин", nullopt}});
-    p.refresh();
-    const QStringList kept = QDir(p.folder).entryList({QStringLiteral("price_*.old.bak")}, QDir::Files);
-    ASSERT_EQ(kept.size(), 1) << p.files().join(u' ').toStdString();
-    EXPECT_EQ(zakColumn(p.folder + kept[0]), std::vector<std::optional<double>>{5});
-    EXPECT_EQ(p.files(), (QStringList{QStringLiteral("price.dbf"), kept[0]}));
-    ASSERT_EQ(p.feedback.messages.size(), 1);
-    EXPECT_TRUE(p.feedback.messages[0].contains(QStringLiteral("нет ключевых полей для price.dbf в properties.ini")));
-    EXPECT_TRUE(p.feedback.messages[0].contains(p.folder + kept[0])) << p.feedback.messages[0].toStdString();
+    const struct Case {
+        const char *what;
+        void (*settings)(const QString &properties);
+        const char *why;
+    } cases[] = {
+        {"no key column",
+         [](const QString &properties) {
+             for (const char *field : {"IDRow", "Name", "Zak"})
+                 writeEntry(properties, QStringLiteral("price.dbf"), QLatin1String(field), true, false, false);
+         },
+         "нет ключевых полей для price.dbf в properties.ini"},
+        {"damaged properties.ini",
+         [](const QString &properties) {
+             writeFile(properties, QByteArray("[price.dbf]\n\x01\x02 not a line of a settings file\n"));
+         },
+         "повреждён"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PriceFolder p;
+        c.settings(p.properties);
+        const QByteArray settings = readFile(p.properties);
+        p.writeOld("price.dbf", {{1, "Аспирин", 5}});
+        createPrice(p.path("price.dbf"), {{1, "Аспирин", nullopt}});
+        p.refresh();
+        const QStringList kept = QDir(p.folder).entryList({QStringLiteral("price_*.old.bak")}, QDir::Files);
+        ASSERT_EQ(kept.size(), 1) << p.files().join(u' ').toStdString();
+        EXPECT_EQ(zakColumn(p.folder + kept[0]), std::vector<std::optional<double>>{5});
+        EXPECT_EQ(p.files(), (QStringList{QStringLiteral("price.dbf"), kept[0]}));
+        ASSERT_EQ(p.feedback.messages.size(), 1);
+        EXPECT_TRUE(p.feedback.messages[0].contains(QString::fromUtf8(c.why))) << p.feedback.messages[0].toStdString();
+        EXPECT_TRUE(p.feedback.messages[0].contains(p.folder + kept[0])) << p.feedback.messages[0].toStdString();
+        EXPECT_EQ(readFile(p.properties), settings) << "the settings file is left for the administrator";
+    }
 }
 
 // An interrupted refresh that cannot be finished must not make every later

@@ -23,7 +23,8 @@ namespace {
 
 QStringList namesIn(const QString &folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
-TEST(UnpackOnAFailingDevice, ThePreviousPriceListStays)
+// The disk is at fault, not the package: it stays for the next attempt.
+TEST(UnpackOnAFailingDevice, ThePreviousPriceListAndThePackageStay)
 {
     for (const SinkFault::Step step : {SinkFault::Write, SinkFault::Flush, SinkFault::Sync}) {
         QTemporaryDir dir;
@@ -36,12 +37,11 @@ TEST(UnpackOnAFailingDevice, ThePreviousPriceListStays)
             UnzipFile(folder + QStringLiteral("price.zip"), QString(), true, feedback);
         }
         ASSERT_EQ(feedback.messages.size(), 1);
-        EXPECT_TRUE(feedback.messages[0].startsWith(QStringLiteral("Ошибка при распаковке %1price.zip (На диске нет "
-                                                                   "места: %1price.dbf")
-                                                        .arg(folder)))
+        EXPECT_TRUE(feedback.messages[0].startsWith(
+            QStringLiteral("Пакет %1price.zip не распакован (На диске нет места: %1price.dbf").arg(folder)))
             << feedback.messages[0].toStdString();
         EXPECT_EQ(readFile(folder + QStringLiteral("price.dbf")), "previous price list");
-        EXPECT_EQ(namesIn(folder), QStringList{QStringLiteral("price.dbf")});
+        EXPECT_EQ(namesIn(folder), (QStringList{QStringLiteral("price.dbf"), QStringLiteral("price.zip")}));
     }
 }
 
