@@ -14,7 +14,9 @@
 #include "platform/Services.h"
 #include "tables/Table.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMdiSubWindow>
@@ -208,8 +210,35 @@ void TSaveChildFrm::setMdiChild(bool mdiChild)
 
 void TSaveChildFrm::closeWindow() { frame()->close(); }
 
+namespace {
+
+// The modal box or dialog on top, when it belongs to `window` (its parent chain
+// passes through it, across top-level boundaries).
+QWidget *ownModalOf(const QWidget *window)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    for (const QWidget *w = modal ? modal->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (w == window)
+            return modal;
+    return nullptr;
+}
+
+} // namespace
+
 void TSaveChildFrm::closeEvent(QCloseEvent *event)
 {
+    // A box of this window runs its own event loop inside one of the window's
+    // handlers: closing now would delete the window (and the box) under that
+    // handler. The box is turned down and the window closes once the box is gone.
+    if (QWidget *box = ownModalOf(this)) {
+        event->ignore();
+        connect(box, &QObject::destroyed, this, &TSaveChildFrm::closeWindow, Qt::QueuedConnection);
+        if (auto *dialog = qobject_cast<QDialog *>(box))
+            dialog->reject();
+        else
+            box->close();
+        return;
+    }
     // A close handler that fails (a typed value the table refuses) keeps the
     // window open with the message, so that nothing typed is lost unseen.
     keepOpen_ = false;

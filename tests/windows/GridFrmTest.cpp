@@ -3,10 +3,13 @@
 
 #include "grid/DBGrid.h"
 #include "grid/TableModel.h"
+#include "platform/Services.h"
+#include "platform_widgets/QtMessageService.h"
 #include "windows/TableWindows.h"
 #include "windows/uGridFrm.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -181,6 +184,37 @@ TEST_F(GridWindow, DeletionIsConfirmed)
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(names[0].toString(), QStringLiteral("Первая"));
     EXPECT_EQ(names[1].toString(), QStringLiteral("Третья"));
+}
+
+// The window closed (by the main window, a shortcut) while its own question
+// box runs: the real box, whose exec() would otherwise see its window deleted
+// under it.
+TEST_F(GridWindow, ClosingWhileItsQuestionIsOpenClosesAfterTheQuestion)
+{
+    const QString path = file(QStringLiteral("asked.dbf"));
+    createTable(path, {{"NAME", K::String}},
+                {{{"NAME", QStringLiteral("Первая")}}, {{"NAME", QStringLiteral("Вторая")}}});
+    platform::ServicesOverride realBoxes({.messages = std::make_shared<platform::QtMessageService>()});
+    QPointer<windows::TGridFrm> w = openMdi(QStringLiteral("Вопрос"), path);
+    QPointer<QWidget> seenBox;
+    bool asked = false;
+    QTimer::singleShot(50, w, [&] {
+        seenBox = QApplication::activeModalWidget();
+        asked = seenBox != nullptr;
+        w->closeWindow();
+    });
+    // Should the close not end the question, answer it so that the test ends.
+    QTimer::singleShot(2000, [] {
+        if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            box->reject();
+    });
+    clickTool(w, "ToolButton5");
+    ASSERT_TRUE(asked) << "the question was not shown";
+    EXPECT_EQ(seenBox, nullptr) << "the question outlived the close";
+    QTest::qWait(10);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull()) << "the window stayed open";
+    EXPECT_EQ(column(path, "NAME").size(), 2u) << "the unanswered question deleted a record";
 }
 
 TEST_F(GridWindow, IncrementalTitleSearchOnReadOnlyColumns)
