@@ -93,6 +93,8 @@ QString displayText(const tables::Field &field)
 
 QString editText(const tables::Field &field) { return displayText(field); }
 
+double numberFromEditText(const QString &text, const tables::Field &field) { return parseNumber(text, field); }
+
 void setFromEditText(tables::Field &field, const QString &text)
 {
     using K = tables::FieldKind;

@@ -18,6 +18,8 @@ QString editText(const tables::Field &field);
 // Writes typed text: empty clears the field; numbers accept ',' or '.';
 // dates dd.MM.yyyy or the user's short format. TableError on a bad value.
 void setFromEditText(tables::Field &field, const QString &text);
+// The number typed text stands for, as setFromEditText reads it; TableError when it is none.
+double numberFromEditText(const QString &text, const tables::Field &field);
 // Numbers as numbers, everything else as its display text: for export.
 QVariant exportValue(const tables::Field &field);
 

@@ -164,7 +164,11 @@ bool GridDelegate::eventFilter(QObject *object, QEvent *event)
     auto *key = static_cast<QKeyEvent *>(event);
     if (closesEditor(key->key())) {
         // The value goes into the field first, so handlers of the key see it.
+        // A value the field refuses stays in its cell, and the key goes nowhere.
+        const int refusedBefore = grid_->tableModel()->refusedEdits();
         emit commitData(editor);
+        if (grid_->tableModel()->refusedEdits() != refusedBefore)
+            return true;
         emit closeEditor(editor, QAbstractItemDelegate::NoHint);
         QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text());
         grid_->handleKey(&copy);

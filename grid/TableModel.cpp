@@ -372,6 +372,13 @@ bool TableModel::setData(const QModelIndex &index, const QVariant &value, int ro
             table_->edit();
         }
         tables::Field field = columnField(index.column());
+        if (editCheck_)
+            if (const QString reason = editCheck_(field, value.toString()); !reason.isEmpty()) {
+                ++refusedEdits_;
+                if (onEditRefused)
+                    onEditRefused(reason);
+                return false;
+            }
         setFromEditText(field, value.toString());
     } catch (const std::exception &error) {
         ++refusedEdits_;

@@ -75,6 +75,12 @@ public:
     bool isChangingRows() const { return changingRows_ > 0; }
 
     void setCellStyleHook(CellStyleHook hook);
+    // Looks at typed text before it goes into the field; a reason it gives
+    // refuses the text (nothing is written, the editor keeps it) and goes to
+    // onEditRefused instead of an error box.
+    using EditCheck = std::function<QString(const tables::Field &field, const QString &text)>;
+    void setEditCheck(EditCheck check) { editCheck_ = std::move(check); }
+    std::function<void(const QString &reason)> onEditRefused;
     // Cells cannot be edited while set (on top of the fields' read-only flags).
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return readOnly_; }
@@ -136,6 +142,7 @@ private:
     std::uint32_t pinnedRecno_ = 0;
     mutable QCache<std::uint32_t, CachedRow> cache_;
     CellStyleHook styleHook_;
+    EditCheck editCheck_;
     bool readOnly_ = false;
     mutable bool readingRow_ = false; // inside the table's read of a row for the cache
     int columnsBatch_ = 0;

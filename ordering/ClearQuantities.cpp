@@ -6,7 +6,7 @@
 
 namespace ordering {
 
-int ClearQuantities(tables::Table &table)
+int ClearQuantities(tables::Table &table, std::vector<ClearedQuantity> *cleared)
 {
     table.checkBrowseMode();
     ControlsSuspended suspended(table);
@@ -20,18 +20,44 @@ int ClearQuantities(tables::Table &table)
         if (!zak.isNull())
             rows.push_back(recno);
     });
-    int cleared = 0;
+    int count = 0;
     for (std::uint32_t recno : rows) {
         if (!table.gotoBookmark(recno))
             continue;
+        const QVariant was = zak.value();
         table.edit();
         table.field(QStringLiteral("Zak")).clear();
         table.post();
-        ++cleared;
+        if (cleared)
+            cleared->push_back({recno, was});
+        ++count;
     }
     if (!table.gotoBookmark(saved))
         table.first();
-    return cleared;
+    return count;
+}
+
+int RestoreQuantities(tables::Table &table, const std::vector<ClearedQuantity> &cleared)
+{
+    table.checkBrowseMode();
+    ControlsSuspended suspended(table);
+    const tables::Bookmark saved = table.bookmark();
+    // The rows left the order's view when they were cleared.
+    const bool filtered = table.isFiltered();
+    table.setFiltered(false);
+    int count = 0;
+    for (const ClearedQuantity &row : cleared) {
+        if (!table.gotoBookmark(row.recno) || !table.field(QStringLiteral("Zak")).isNull())
+            continue;
+        table.edit();
+        table.field(QStringLiteral("Zak")).setValue(row.zak);
+        table.post();
+        ++count;
+    }
+    table.setFiltered(filtered);
+    if (!table.gotoBookmark(saved))
+        table.first();
+    return count;
 }
 
 } // namespace ordering

@@ -3,6 +3,7 @@
 #include "errors/KxError.h"
 
 #include "PrintOrderAction.h"
+#include "QuantityCheck.h"
 
 #include "ordering/ClearQuantities.h"
 #include "ordering/HeaderFieldsLayout.h"
@@ -18,6 +19,7 @@
 #include "config/SettingsAccessors.h"
 #include "grid/DBGrid.h"
 #include "grid/FindBar.h"
+#include "grid/TableModel.h"
 #include "platform/KeyInput.h"
 #include "platform/MessageService.h"
 #include "platform/Services.h"
@@ -33,6 +35,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -49,6 +52,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -206,6 +210,9 @@ TOrderFrm::TOrderFrm(QWidget *owner, const QString &caption, const QString &tabl
 
     actionsUpdater_.start();
     acnCreateOrderUpdate();
+    // A repaired index outweighs why "Сформировать" is off (its tip says that).
+    if (!openingNote_.isEmpty())
+        showStatus(openingNote_);
     FormCreate();
 }
 
@@ -287,22 +294,30 @@ void TOrderFrm::buildOrderPage()
     btClearOrder = new QPushButton(QStringLiteral("Удалить"), TabSheet1);
     btClearOrder->setObjectName(QStringLiteral("btClearOrder"));
     btClearOrder->setGeometry(16, 70, 97, 25);
-    makeLabel(TabSheet1, QStringLiteral("Label2"), QStringLiteral("Сообщение менеджеру:"), 150, 8);
+    btClearOrder->setToolTip(QStringLiteral("Удалить все количества заказа (их можно вернуть кнопкой «Вернуть»)"));
+    // Beside "Удалить"; the message block stands right of it.
+    btRestoreOrder = new QPushButton(QStringLiteral("Вернуть"), TabSheet1);
+    btRestoreOrder->setObjectName(QStringLiteral("btRestoreOrder"));
+    btRestoreOrder->setGeometry(119, 70, 97, 25);
+    btRestoreOrder->setToolTip(QStringLiteral("Вернуть количества, удалённые кнопкой «Удалить» (Ctrl+Z)"));
+    btRestoreOrder->setEnabled(false);
+    constexpr int kShift = 103; // the message block, right of the second button column
+    makeLabel(TabSheet1, QStringLiteral("Label2"), QStringLiteral("Сообщение менеджеру:"), 150 + kShift, 8);
     mmMail = new QPlainTextEdit(TabSheet1);
     mmMail->setObjectName(QStringLiteral("mmMail"));
-    mmMail->setGeometry(119, 24, 185, 66);
-    QLabel *label3 = makeLabel(TabSheet1, QStringLiteral("Label3"), QStringLiteral("Всего:"), 120, 96);
-    lbSymCount = makeLabel(TabSheet1, QStringLiteral("lbSymCount"), QStringLiteral("0"), 153, 96);
-    QLabel *label4 = makeLabel(TabSheet1, QStringLiteral("Label4"), QStringLiteral("Осталось:"), 223, 96);
-    lbSymRem = makeLabel(TabSheet1, QStringLiteral("lbSymRem"), QStringLiteral("0"), 276, 96);
+    mmMail->setGeometry(119 + kShift, 24, 185, 66);
+    QLabel *label3 = makeLabel(TabSheet1, QStringLiteral("Label3"), QStringLiteral("Всего:"), 120 + kShift, 96);
+    lbSymCount = makeLabel(TabSheet1, QStringLiteral("lbSymCount"), QStringLiteral("0"), 153 + kShift, 96);
+    QLabel *label4 = makeLabel(TabSheet1, QStringLiteral("Label4"), QStringLiteral("Осталось:"), 223 + kShift, 96);
+    lbSymRem = makeLabel(TabSheet1, QStringLiteral("lbSymRem"), QStringLiteral("0"), 276 + kShift, 96);
     // The counts run to five digits and may be negative for a moment; with a
     // face wider than Tahoma each label still follows its caption.
     for (QLabel *count : {lbSymCount, lbSymRem})
         count->resize(count->fontMetrics().horizontalAdvance(QStringLiteral("-00000")) + 2, count->height());
-    placeAfter(label3, lbSymCount, 153);
-    placeAfter(lbSymCount, label4, 223);
-    placeAfter(label4, lbSymRem, 276);
-    lbOrder = makeLabel(TabSheet1, QStringLiteral("lbOrder"), QStringLiteral("ЗАКАЗ ОТ :"), 328, 41);
+    placeAfter(label3, lbSymCount, 153 + kShift);
+    placeAfter(lbSymCount, label4, 223 + kShift);
+    placeAfter(label4, lbSymRem, 276 + kShift);
+    lbOrder = makeLabel(TabSheet1, QStringLiteral("lbOrder"), QStringLiteral("ЗАКАЗ ОТ :"), 328 + kShift, 41);
     QFont orderFont(QStringLiteral("Tahoma"));
     orderFont.setPixelSize(19);
     orderFont.setBold(true);
@@ -343,6 +358,10 @@ void TOrderFrm::connectControls()
     connect(mmMail, &QPlainTextEdit::textChanged, this, &TOrderFrm::mmMailChange);
     connect(btPrint, &QPushButton::clicked, this, &TOrderFrm::btPrintClick);
     connect(btClearOrder, &QPushButton::clicked, this, &TOrderFrm::btClearOrderClick);
+    connect(btRestoreOrder, &QPushButton::clicked, this, &TOrderFrm::btRestoreOrderClick);
+    // The cell editor and the message field keep Ctrl+Z for their own text.
+    auto *undo = new QShortcut(QKeySequence::Undo, this, [this] { btRestoreOrderClick(); });
+    undo->setContext(Qt::WidgetWithChildrenShortcut);
     connect(acnCreateOrder, &QAction::triggered, this, &TOrderFrm::acnCreateOrderExecute);
 }
 
@@ -391,8 +410,23 @@ void TOrderFrm::openPriceTable(const QString &tablePath)
     tables::setDefaultOpenCodePage(kDistributorCodePage);
     const QString mdxPath = mdxPathOf(tablePath);
     const bool buildIndex = !tables::fileExistsNoCase(mdxPath);
+    // What the status line says while the opening works ends with it.
+    struct BusyStatus {
+        const TOrderFrm &window;
+        bool said = false;
+        void say(const QString &text)
+        {
+            window.showStatus(text);
+            said = true;
+        }
+        ~BusyStatus()
+        {
+            if (said)
+                window.showStatus(QString());
+        }
+    } busy{*this};
     if (buildIndex)
-        showStatus(QStringLiteral("Переиндексирую таблицу..."));
+        busy.say(QStringLiteral("Переиндексирую таблицу..."));
     // Index definitions last until the table closes: given again for each
     // open, so that the tag exists also after a restructure.
     QString repaired;
@@ -410,7 +444,7 @@ void TOrderFrm::openPriceTable(const QString &tablePath)
         tables::FieldSpecs specs = tables::fieldSpecsOf(*table_);
         specs.push_back({kZak, tables::FieldKind::Float, 18, 8, 'N'});
         table_->close();
-        showStatus(QStringLiteral("Обновляю структуру таблицы..."));
+        busy.say(QStringLiteral("Обновляю структуру таблицы..."));
         const QString copy = tables::restructureTable(tablePath, specs);
         tables::removeTableFiles(copy); // the engine's copy of the old table; a failure does no harm
         openTable();
@@ -420,8 +454,7 @@ void TOrderFrm::openPriceTable(const QString &tablePath)
     openTable();
     table_->field(QStringLiteral("Extra")).setDisplayLabel(QStringLiteral("Наценка"));
     table_->first();
-    if (!repaired.isEmpty())
-        showStatus(repaired);
+    openingNote_ = repaired;
 }
 
 // The grid, the totals and the row styles over the open table.
@@ -442,6 +475,13 @@ void TOrderFrm::bindTable()
     pricing_->onTotalsChanged = [this] {
         showTotals();
         lbSymRem->setText(QString::number(kMessagePerPosition * pricing_->positionCount()));
+    };
+    // A refused quantity stays in its cell; the reason goes to the status line and the cell's tip.
+    DBGrid->tableModel()->setEditCheck(&quantityRefusal);
+    DBGrid->tableModel()->onEditRefused = [this](const QString &reason) {
+        showStatus(reason);
+        QToolTip::showText(DBGrid->viewport()->mapToGlobal(DBGrid->visualRect(DBGrid->currentIndex()).bottomLeft()),
+                           reason, DBGrid->viewport());
     };
     DBGrid->setCellStyleHook([](tables::Table &table, grid::CellStyle &style) {
         const RowStyle row = rowStyle(rowFactsOf(table), QDateTime::currentDateTime());
@@ -640,7 +680,44 @@ void TOrderFrm::btClearOrderClick()
         return;
     if (!DBGrid->postPendingEdit())
         return;
-    ClearQuantities(*table_);
+    std::vector<ClearedQuantity> cleared;
+    ClearQuantities(*table_, &cleared);
+    // Nothing cleared keeps what an earlier "Удалить" left to give back.
+    if (!cleared.empty()) {
+        clearedMessage_ = mmMail->toPlainText();
+        clearedOrder_ = std::move(cleared);
+    }
+    clearOrderPage();
+    if (!clearedOrder_.empty()) {
+        // "Вернуть" is on this page: it stays while there is something to give back.
+        setOrderPageVisible(true);
+        showResult(QStringLiteral("Заказ удалён (%1 поз.). Вернуть его: кнопка «Вернуть» или Ctrl+Z.")
+                       .arg(clearedOrder_.size()));
+    }
+    btRestoreOrder->setEnabled(!clearedOrder_.empty());
+}
+
+void TOrderFrm::btRestoreOrderClick()
+{
+    if (!hasTable() || clearedOrder_.empty())
+        return;
+    if (!DBGrid->postPendingEdit())
+        return;
+    const int restored = RestoreQuantities(*table_, clearedOrder_);
+    if (mmMail->toPlainText().isEmpty())
+        mmMail->setPlainText(clearedMessage_);
+    clearedOrder_.clear();
+    clearedMessage_.clear();
+    btRestoreOrder->setEnabled(false);
+    showTotals();
+    setOrderPageVisible(true);
+    showResult(QStringLiteral("Заказ возвращён: %1 поз. на сумму %2")
+                   .arg(restored)
+                   .arg(QLocale(QLocale::Russian, QLocale::Russia).toString(pricing_->orderSum(), 'f', 2)));
+}
+
+void TOrderFrm::clearOrderPage()
+{
     orderBarPanels_[3]->setText(QStringLiteral("0.00"));
     setOrderPageVisible(false);
     mmMail->clear();
@@ -663,18 +740,53 @@ void TOrderFrm::btPrintClick()
     previewOrder(input, this);
 }
 
+QString TOrderFrm::createOrderRefusal() const
+{
+    if (pharmacyCodeOf(services()->lookupSubCustomer(kIDRow)) == kNoPharmacyCode)
+        return noPharmacyCodeText() + QStringLiteral(" Заказ сформировать нельзя.");
+    const config::SettingsAccessors settings(config::settingsFileName());
+    if (settings.GetActiveCustomerID() == -1)
+        return QStringLiteral("Заказ сформировать нельзя: не выбран получатель (страница «Инфо»).");
+    if (settings.GetActivePercentID() == -1)
+        return QStringLiteral("Заказ сформировать нельзя: не выбрана наценка (страница «Инфо»).");
+    if (pricing_->positionCount() == 0)
+        return emptyOrderText();
+    return {};
+}
+
+QString TOrderFrm::emptyOrderText()
+{
+    return QStringLiteral("Заказ сформировать нельзя: в заказе нет ни одной позиции.");
+}
+
+void TOrderFrm::showResult(const QString &text)
+{
+    // The reason "Сформировать" is off now (an empty order after all) is taken
+    // as said: it stays in the tip and does not cover the result.
+    try {
+        if (hasTable())
+            actionsUpdater_.note(createOrderRefusal());
+    } catch (const std::exception &) {
+        // the next update reports it
+    }
+    showStatus(text);
+}
+
 void TOrderFrm::acnCreateOrderUpdate()
 {
-    actionsUpdater_.run(*acnCreateOrder, [this] {
+    QString reason;
+    actionsUpdater_.run(*acnCreateOrder, [this, &reason] {
         if (!hasTable())
             return false;
-        if (pharmacyCodeOf(services()->lookupSubCustomer(kIDRow)) == kNoPharmacyCode) {
-            actionsUpdater_.note(noPharmacyCodeText() + QStringLiteral(" Заказ сформировать нельзя."));
-            return false;
-        }
-        const config::SettingsAccessors settings(config::settingsFileName());
-        return settings.GetActivePercentID() != -1 && settings.GetActiveCustomerID() != -1;
+        reason = createOrderRefusal();
+        // Said in the status line when it changes, and always in the tip.
+        actionsUpdater_.note(reason);
+        return reason.isEmpty();
     });
+    const QString tip =
+        reason.isEmpty() ? QStringLiteral("Сформировать заказ: файл заказа для отправки и запись в архиве") : reason;
+    if (acnCreateOrder->toolTip() != tip)
+        acnCreateOrder->setToolTip(tip);
 }
 
 void TOrderFrm::acnCreateOrderExecute()
@@ -697,16 +809,28 @@ void TOrderFrm::acnCreateOrderExecute()
     input.archiveFolder = main->folder(windows::WorkFolder::Archive);
     input.ordersFolder = main->folder(windows::WorkFolder::Orders);
     input.now = QDateTime::currentDateTime();
+    const double sum = pricing_->orderSum();
+    CreatedOrder created;
     try {
         input.subCustomerId = pharmacyCodeOf(main->lookupSubCustomer(kIDRow));
-        const CreatedOrder created = CreateOrder(input);
-        if (!created.recovered.isEmpty())
-            showStatus(created.recovered);
+        created = CreateOrder(input);
     } catch (const std::exception &error) {
         platform::messages().showError(kx::userMessage(error), this);
         return;
     }
-    btClearOrderClick();
+    clearOrderPage();
+    clearedOrder_.clear(); // a new order: what "Удалить" cleared before is gone for good
+    clearedMessage_.clear();
+    btRestoreOrder->setEnabled(false);
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    QString said = QStringLiteral("Заказ № %1 сформирован: %2, %3 поз. на сумму %4")
+                       .arg(created.number)
+                       .arg(QDir::toNativeSeparators(created.filePath))
+                       .arg(created.positions)
+                       .arg(russian.toString(sum, 'f', 2));
+    if (!created.recovered.isEmpty())
+        said = created.recovered + QStringLiteral(" ") + said;
+    showResult(said);
 }
 
 // --- grid keys ---

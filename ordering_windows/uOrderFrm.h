@@ -1,6 +1,7 @@
 #pragma once
 
 #include "grid/GridEvents.h"
+#include "ordering/ClearQuantities.h"
 #include "tables/Field.h"
 #include "tables/TableObserver.h"
 #include "windows/IdleActionUpdater.h"
@@ -66,6 +67,8 @@ public:
     // Sets up the price column of the markup in cbPay and recounts the totals.
     void ApplyMarkup();
     void btClearOrderClick();
+    // Gives back what the last "Удалить" cleared (also Ctrl+Z), until an order is made or cleared again.
+    void btRestoreOrderClick();
     void btPrintClick();
     void acnCreateOrderExecute();
     void acnCreateOrderUpdate();
@@ -98,6 +101,13 @@ private:
     void layoutHeaderFields();
     void refreshHeaderValues();
     void showTotals();
+    // The page "Заказ" after the quantities went: no sum, no message, hidden.
+    void clearOrderPage();
+    // Why "Сформировать" cannot run now; empty when it can.
+    QString createOrderRefusal() const;
+    static QString emptyOrderText();
+    // A result for the status line, not covered by the next update's reason.
+    void showResult(const QString &text);
     void tableChanged(tables::Table &table, tables::TableChange change, std::uint32_t recno) override;
 
     void FormActivate();
@@ -120,6 +130,7 @@ private:
     QPushButton *btPrint;
     QToolButton *Button1;
     QPushButton *btClearOrder;
+    QPushButton *btRestoreOrder;
     QPlainTextEdit *mmMail;
     QLabel *lbSymCount;
     QLabel *lbSymRem;
@@ -150,6 +161,10 @@ private:
     std::vector<tables::Field> EditableFields;
     std::optional<tables::Field> ReturnField;
     std::optional<windows::TitleSearch> titleSearch_; // set up with the grid
+    // What the last "Удалить" cleared, with the message to the manager.
+    std::vector<ClearedQuantity> clearedOrder_;
+    QString clearedMessage_;
+    QString openingNote_; // what the opening of the table has to tell (a repaired index)
 };
 
 } // namespace ordering

@@ -3,19 +3,23 @@
 #include "tests/support/OrderFixtures.h"
 #include "tests/support/WindowTestSupport.h"
 
+#include "config/IniFile.h"
 #include "config/ProgramLocale.h"
 #include "grid/DBGrid.h"
+#include "grid/TableModel.h"
 #include "ordering_windows/OrderWindows.h"
 #include "ordering_windows/uOrderFrm.h"
 #include "platform_widgets/WidgetKeyInput.h"
 #include "tables/TableCreate.h"
 #include "tables/TableError.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -25,6 +29,7 @@
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -77,10 +82,10 @@ protected:
         return activated(main.area, ordering::OpenOrderWindow(main, mode, pricePath));
     }
     void idle() { QTest::qWait(1); }
-    void press(ordering::TOrderFrm *w, int key)
+    void press(ordering::TOrderFrm *w, int key, Qt::KeyboardModifiers modifiers = {})
     {
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : w->dbGrid();
-        QTest::keyClick(target, Qt::Key(key));
+        QTest::keyClick(target, Qt::Key(key), modifiers);
         idle();
     }
     void type(ordering::TOrderFrm *w, const QString &text)
@@ -143,7 +148,6 @@ TEST_F(OrderWindow, TypedQuantityPostedByEnterUpdatesTotalsAndPanels)
     const std::vector<QuantityCase> cases = {
         {"1", 0.12, 1, "0.12"}, // the half cent goes to the even neighbour
         {"3", 0.38, 1, "0.38"},
-        {"0.4", 0.05, 0, "0.05"}, // part of the sum, no position
     };
     for (const QuantityCase &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -165,6 +169,54 @@ TEST_F(OrderWindow, TypedQuantityPostedByEnterUpdatesTotalsAndPanels)
         closeAll();
         EXPECT_DOUBLE_EQ(zakColumn().at(0).toDouble(), QString::fromLatin1(c.typed).toDouble());
     }
+}
+
+// A quantity is a whole number of packages, not negative: anything else is
+// refused in its cell with the reason in the status line, and nothing is
+// posted ("0.4" once counted in the sum but not as a position).
+TEST_F(OrderWindow, NegativeOrFractionalQuantityIsRefusedInTheCell)
+{
+    struct Refused {
+        const char *typed;
+        const char *reason;
+    };
+    for (const Refused &c : std::vector<Refused>{
+             {"-2", "отрицательным"}, {"1,5", "целое число"}, {"0.4", "целое число"}, {"-0.5", "отрицательным"}}) {
+        SCOPED_TRACE(c.typed);
+        createPrices({{.name = QStringLiteral("АНАЛЬГИН"), .zak = 3, .price1 = 2},
+                      {.name = QStringLiteral("БИНТ"), .price1 = 10}});
+        ordering::TOrderFrm *w = open();
+        ASSERT_TRUE(w->hasTable());
+        main.statusTexts.clear();
+        press(w, Qt::Key_Down); // onto БИНТ
+        press(w, Qt::Key_Return);
+        ASSERT_EQ(selected(w), QStringLiteral("ZAK"));
+        type(w, QString::fromLatin1(c.typed));
+        press(w, Qt::Key_Return);
+        EXPECT_EQ(selected(w), QStringLiteral("ZAK")) << "the refused entry left its cell";
+        EXPECT_TRUE(fake.messages().shown.empty());
+        ASSERT_FALSE(main.statusTexts.isEmpty());
+        EXPECT_TRUE(main.statusTexts.last().contains(QString::fromUtf8(c.reason)))
+            << main.statusTexts.last().toStdString();
+        EXPECT_TRUE(main.statusTexts.last().contains(QString::fromLatin1(c.typed)));
+        EXPECT_DOUBLE_EQ(w->OrderSum(), 6);
+        EXPECT_EQ(w->PositionCount(), 1);
+        press(w, Qt::Key_Escape);
+        if (w->table()->isEditing())
+            press(w, Qt::Key_Escape);
+        closeAll();
+        const std::vector<QVariant> zak = zakColumn();
+        EXPECT_DOUBLE_EQ(zak.at(0).toDouble(), 3);
+        EXPECT_DOUBLE_EQ(zak.at(1).toDouble(), 0);
+    }
+    // Whole numbers still go in, zero too.
+    createPrices({{.name = QStringLiteral("БИНТ"), .price1 = 10}});
+    ordering::TOrderFrm *w = open();
+    press(w, Qt::Key_Return);
+    type(w, QStringLiteral("12"));
+    press(w, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(w->OrderSum(), 120);
+    EXPECT_EQ(w->PositionCount(), 1);
 }
 
 TEST_F(OrderWindow, CancelledEditGivesTheRowBack)
@@ -536,7 +588,7 @@ TEST_F(OrderWindow, ClearingInNewArrivalsEmptiesEveryNewRowOnce)
     EXPECT_DOUBLE_EQ(w->OrderSum(), 23); // the whole order, counted before the filter
     w->btClearOrderClick();
     EXPECT_EQ(w->orderBarText(3), QStringLiteral("0.00"));
-    EXPECT_FALSE(w->isOrderPageVisible());
+    EXPECT_TRUE(w->isOrderPageVisible()); // with "Вернуть" on it
     EXPECT_DOUBLE_EQ(w->OrderSum(), 4);
     EXPECT_EQ(w->PositionCount(), 1);
     closeAll();
@@ -1010,5 +1062,202 @@ TEST_F(OrderWindow, PrintShowsThePagesTheyPrintAndSavesThemAsPdf)
     EXPECT_EQ(printed.count(u'\f'), previewPages); // one form feed a page
 }
 #endif
+
+// An installation where "Сформировать" can run: archive, template, Order.ini,
+// the pharmacy's code, consignee and markup chosen.
+class OrderMaking : public OrderWindow {
+protected:
+    void SetUp() override
+    {
+        OrderWindow::SetUp();
+        kx::testsupport::createArchive(dir.path());
+        kx::testsupport::createTemplate(dir.path());
+        config::IniFile(file(QStringLiteral("Order.ini")))
+            .writeString(QStringLiteral("Association"), QStringLiteral("Qnt"), QStringLiteral("Zak"));
+        main.subCustomerId = 1;
+    }
+    // The opening takes the markup from the (here missing) reference: chosen afterwards.
+    ordering::TOrderFrm *openChosen(ordering::OrderWindowMode mode = ordering::OrderWindowMode::Price)
+    {
+        ordering::TOrderFrm *w = open(mode);
+        settings().writeInteger(QStringLiteral("ЗАКАЗ"), QStringLiteral("ActivePercentID"), 2);
+        settings().writeInteger(QStringLiteral("ЗАКАЗ"), QStringLiteral("ActiveCustomerID"), 7);
+        waitForInput();
+        return w;
+    }
+    void clickOrderButton(ordering::TOrderFrm *w, const char *name)
+    {
+        named<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
+        QTest::mouseClick(named<QAbstractButton>(w, name), Qt::LeftButton);
+        idle();
+    }
+};
+
+// The made order is named in the status line, with its file, positions and
+// sum, and stays there while the window idles with its empty order.
+TEST_F(OrderMaking, CreatedOrderIsNamedInTheStatusLine)
+{
+    createPrices({{.name = QStringLiteral("А"), .zak = 2, .price1 = 600.25, .qnt = 10},
+                  {.name = QStringLiteral("Б"), .zak = 3, .price1 = 10, .qnt = 10}});
+    ordering::TOrderFrm *w = openChosen(ordering::OrderWindowMode::Order);
+    ASSERT_TRUE(named<QAction>(w, "acnCreateOrder")->isEnabled()) << main.status.toStdString();
+    clickOrderButton(w, "Button1");
+    ASSERT_TRUE(fake.messages().errors().isEmpty()) << fake.messages().errors().join(u'|').toStdString();
+    const QRegularExpression said(QStringLiteral("^Заказ № (\\d+) сформирован: (.+), 2 поз. на сумму 1\u00a0230,50$"));
+    const QRegularExpressionMatch match = said.match(main.status);
+    ASSERT_TRUE(match.hasMatch()) << main.status.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(match.captured(2))) << match.captured(2).toStdString();
+    EXPECT_TRUE(QFileInfo(match.captured(2)).fileName().startsWith(u'Z'));
+    const QString made = main.status;
+    for (int i = 0; i < 3; ++i)
+        waitForInput();
+    EXPECT_EQ(main.status, made);
+    EXPECT_FALSE(named<QAction>(w, "acnCreateOrder")->isEnabled());
+    EXPECT_TRUE(named<QAction>(w, "acnCreateOrder")->toolTip().contains(QStringLiteral("нет ни одной позиции")));
+}
+
+// "Сформировать" off says why, in its tip and in the status line; on, its tip says what it does.
+TEST_F(OrderMaking, DisabledCreateOrderSaysWhy)
+{
+    createPrices({{.name = QStringLiteral("А"), .zak = 1, .price1 = 1}});
+    ordering::TOrderFrm *w = open();
+    struct Case {
+        const char *name;
+        int subCustomerId, markupId, consigneeId;
+        const char *reason; // empty: enabled
+    };
+    for (const Case &c : std::vector<Case>{{"no pharmacy code", -1, 2, 7, "Нет кода аптеки"},
+                                           {"no markup", 1, -1, 7, "не выбрана наценка"},
+                                           {"no consignee", 1, 2, -1, "не выбран получатель"},
+                                           {"everything chosen", 1, 2, 7, ""}}) {
+        SCOPED_TRACE(c.name);
+        main.subCustomerId = c.subCustomerId;
+        settings().writeInteger(QStringLiteral("ЗАКАЗ"), QStringLiteral("ActivePercentID"), c.markupId);
+        settings().writeInteger(QStringLiteral("ЗАКАЗ"), QStringLiteral("ActiveCustomerID"), c.consigneeId);
+        waitForInput();
+        const QAction *create = named<QAction>(w, "acnCreateOrder");
+        const QString reason = QString::fromUtf8(c.reason);
+        EXPECT_EQ(create->isEnabled(), reason.isEmpty());
+        if (reason.isEmpty()) {
+            EXPECT_TRUE(create->toolTip().startsWith(QStringLiteral("Сформировать заказ")))
+                << create->toolTip().toStdString();
+        } else {
+            EXPECT_TRUE(create->toolTip().contains(reason)) << create->toolTip().toStdString();
+            EXPECT_TRUE(main.status.contains(reason)) << main.status.toStdString();
+        }
+    }
+    press(w, Qt::Key_Delete); // the only quantity goes
+    waitForInput();
+    EXPECT_FALSE(named<QAction>(w, "acnCreateOrder")->isEnabled());
+    EXPECT_TRUE(main.status.contains(QStringLiteral("нет ни одной позиции"))) << main.status.toStdString();
+    EXPECT_TRUE(named<QAction>(w, "acnCreateOrder")->toolTip().contains(QStringLiteral("нет ни одной позиции")));
+}
+
+// What the status line says while the price list opens ends with the opening.
+TEST_F(OrderWindow, OpeningStatusEndsWithTheOpening)
+{
+    createPrices({{.name = QStringLiteral("А"), .zak = 1, .price1 = 1}}); // no index: it is built
+    // The references are there, so that nothing else is said after the opening.
+    kx::testsupport::createTable(file(QStringLiteral("SubCustomer.dbf")),
+                                 {{"IDROW", tables::FieldKind::Integer}, {"NAME", tables::FieldKind::String}},
+                                 {{{"IDROW", 7}, {"NAME", QStringLiteral("Аптека 1")}}});
+    kx::testsupport::createTable(file(QStringLiteral("WorkScheme.dbf")),
+                                 {{"IDROW", tables::FieldKind::Integer}, {"PROCENT", tables::FieldKind::String}},
+                                 {{{"IDROW", 2}, {"PROCENT", QStringLiteral("12")}}});
+    settings().writeString(QStringLiteral("ЗАКАЗ"), QStringLiteral("ActiveCustomer"), QStringLiteral("Аптека 1"));
+    settings().writeString(QStringLiteral("ЗАКАЗ"), QStringLiteral("ActivePercent"), QStringLiteral("12"));
+    settings().writeInteger(QStringLiteral("ЗАКАЗ"), QStringLiteral("ActivePercentID"), 2);
+    settings().writeInteger(QStringLiteral("ЗАКАЗ"), QStringLiteral("ActiveCustomerID"), 7);
+    main.subCustomerId = 1;
+    ordering::TOrderFrm *w = open();
+    ASSERT_TRUE(w->hasTable());
+    waitForInput();
+    EXPECT_TRUE(main.statusTexts.contains(QStringLiteral("Переиндексирую таблицу...")));
+    EXPECT_FALSE(main.status.contains(QStringLiteral("Переиндексирую"))) << main.status.toStdString();
+}
+
+// "Удалить" asks nothing and keeps what it cleared: "Вернуть" or Ctrl+Z give
+// the order back with its sum and message; a quantity typed since stays.
+TEST_F(OrderWindow, ClearedOrderComesBackByButtonOrCtrlZ)
+{
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Ctrl+Z" : "Вернуть");
+        createPrices({{.name = QStringLiteral("А"), .zak = 2, .price1 = 5},
+                      {.name = QStringLiteral("Б"), .zak = 1, .price1 = 4},
+                      {.name = QStringLiteral("В"), .price1 = 3}});
+        ordering::TOrderFrm *w = open(ordering::OrderWindowMode::Order);
+        named<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
+        named<QPlainTextEdit>(w, "mmMail")->setFocus();
+        type(w, QStringLiteral("srochno"));
+        EXPECT_FALSE(named<QPushButton>(w, "btRestoreOrder")->isEnabled());
+        QTest::mouseClick(named<QPushButton>(w, "btClearOrder"), Qt::LeftButton);
+        idle();
+        EXPECT_TRUE(fake.messages().shown.empty()) << "no question";
+        EXPECT_DOUBLE_EQ(w->OrderSum(), 0);
+        EXPECT_EQ(w->PositionCount(), 0);
+        EXPECT_TRUE(named<QPlainTextEdit>(w, "mmMail")->toPlainText().isEmpty());
+        EXPECT_TRUE(main.status.contains(QStringLiteral("Вернуть"))) << main.status.toStdString();
+        ASSERT_TRUE(w->isOrderPageVisible());
+        ASSERT_TRUE(named<QPushButton>(w, "btRestoreOrder")->isEnabled());
+        if (byKey) {
+            w->dbGrid()->setFocus();
+            press(w, Qt::Key_Z, Qt::ControlModifier);
+        } else {
+            QTest::mouseClick(named<QPushButton>(w, "btRestoreOrder"), Qt::LeftButton);
+            idle();
+        }
+        EXPECT_DOUBLE_EQ(w->OrderSum(), 14);
+        EXPECT_EQ(w->PositionCount(), 2);
+        EXPECT_EQ(w->orderBarText(5), QStringLiteral("2"));
+        EXPECT_EQ(w->dbGrid()->tableModel()->rowCount(), 2);
+        EXPECT_EQ(named<QPlainTextEdit>(w, "mmMail")->toPlainText(), QStringLiteral("srochno"));
+        EXPECT_FALSE(named<QPushButton>(w, "btRestoreOrder")->isEnabled());
+        closeAll();
+        const std::vector<QVariant> zak = zakColumn();
+        EXPECT_DOUBLE_EQ(zak.at(0).toDouble(), 2);
+        EXPECT_DOUBLE_EQ(zak.at(1).toDouble(), 1);
+        EXPECT_TRUE(zak.at(2).isNull());
+    }
+    // A quantity typed after "Удалить" is not overwritten by "Вернуть".
+    createPrices({{.name = QStringLiteral("А"), .zak = 2, .price1 = 5}, {.name = QStringLiteral("Б"), .price1 = 4}});
+    ordering::TOrderFrm *w = open();
+    w->btClearOrderClick();
+    w->dbGrid()->setFocus();
+    press(w, Qt::Key_Return);
+    type(w, QStringLiteral("7"));
+    press(w, Qt::Key_Return);
+    press(w, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(w->OrderSum(), 7 * 5);
+    press(w, Qt::Key_Down);
+    press(w, Qt::Key_Return);
+    type(w, QStringLiteral("1"));
+    press(w, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(w->OrderSum(), 7 * 5 + 4);
+}
+
+// Making an order ends what "Удалить" kept: nothing comes back afterwards.
+TEST_F(OrderMaking, ANewOrderEndsWhatDeleteKept)
+{
+    createPrices({{.name = QStringLiteral("А"), .zak = 2, .price1 = 5, .qnt = 10},
+                  {.name = QStringLiteral("Б"), .price1 = 4, .qnt = 10}});
+    ordering::TOrderFrm *w = openChosen();
+    clickOrderButton(w, "btClearOrder");
+    ASSERT_TRUE(named<QPushButton>(w, "btRestoreOrder")->isEnabled());
+    w->dbGrid()->setFocus();
+    press(w, Qt::Key_Down);
+    press(w, Qt::Key_Return);
+    type(w, QStringLiteral("3"));
+    press(w, Qt::Key_Return);
+    waitForInput();
+    clickOrderButton(w, "Button1");
+    ASSERT_TRUE(main.status.startsWith(QStringLiteral("Заказ № "))) << main.status.toStdString();
+    EXPECT_FALSE(named<QPushButton>(w, "btRestoreOrder")->isEnabled());
+    w->dbGrid()->setFocus();
+    press(w, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(w->OrderSum(), 0);
+    closeAll();
+    for (const QVariant &zak : zakColumn())
+        EXPECT_TRUE(zak.isNull() || zak.toDouble() == 0) << zak.toString().toStdString();
+}
 
 } // namespace
