@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -177,6 +178,9 @@ bool TPharmComp::locateDrug(const QString &name) { return hasDrugTable() && Phar
 
 void TPharmComp::PharmComCalcFields(tables::Table &table)
 {
+    // The grid computes the list for every row it draws; the write must not
+    // reach showComponents, which would show that row's list as the current one.
+    const QScopedValueRollback computing(computingList_, true);
     table.field(f::kComponents)
         .setString(prescriptions::shownList(prescriptions::storedList(componentFieldsOf(table))));
 }
@@ -198,7 +202,11 @@ void TPharmComp::withDrugTable(const std::function<void(tables::Table &)> &step)
     }
 }
 
-void TPharmComp::tableChanged(tables::Table &, tables::TableChange, std::uint32_t) { showComponents(); }
+void TPharmComp::tableChanged(tables::Table &, tables::TableChange, std::uint32_t)
+{
+    if (!computingList_)
+        showComponents();
+}
 
 void TPharmComp::showComponents()
 {

@@ -85,6 +85,7 @@ private:
     void tableChanged(tables::Table &table, tables::TableChange change, std::uint32_t recno) override;
 
     QString prescriptionsFolder_;
+    bool computingList_ = false; // inside PharmComCalcFields
     std::unique_ptr<tables::Table> PharmCom;
 };
 

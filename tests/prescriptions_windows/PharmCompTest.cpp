@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <map>
+
 using namespace prescriptions_windows_testing;
 using kx::testsupport::columnTexts;
 using kx::testsupport::named;
@@ -282,6 +284,99 @@ TEST_F(Picker, ANewDrugsNameIsTypedOnlyWhileItIsNew)
     EXPECT_TRUE(name.isReadOnly());
     EXPECT_EQ(column(main.folderPath + QStringLiteral("PharmCom.dbf"), QStringLiteral("Name")).value(4),
               QStringLiteral("Новый сбор"));
+}
+
+// The components beside the list are always those of the highlighted drug:
+// after moving, searching, adding a drug and removing a component.
+TEST_F(Picker, ComponentsAreThoseOfTheHighlightedDrug)
+{
+    const std::map<QString, QString> lists = {
+        {QStringLiteral("Цитрамон"), QStringLiteral("Кофеин: 0,05 г\nПарацетамол: 0,2 г")},
+        {QStringLiteral("Бензоат"), QStringLiteral("Кофеин-бензоат: 0,1 г")},
+        {QStringLiteral("Мазь"), QStringLiteral("Масло д'Арно: 5 мл")},
+        {QStringLiteral("Сбор"), QString()},
+    };
+    std::unique_ptr<TPharmComp> picker = showPicker();
+    grid::DBGrid *grid = named<grid::DBGrid>(picker, "DBGridP");
+    QLineEdit *search = named<QLineEdit>(picker, "Edit1");
+    QPlainTextEdit *memo = named<QPlainTextEdit>(picker, "dbComponents");
+    const int nameColumn = grid->findColumn(QStringLiteral("Name"));
+    const auto highlighted = [&] {
+        return grid->model()->data(grid->model()->index(grid->currentIndex().row(), nameColumn)).toString().trimmed();
+    };
+    const auto key = [&](QWidget *target, Qt::Key k) {
+        QTest::keyClick(target, k);
+        idle();
+    };
+    struct Step {
+        const char *name;
+        std::function<void()> act;
+        const char *drug; // highlighted afterwards
+    };
+    const std::vector<Step> steps = {
+        {"opened", [] {}, "Цитрамон"},
+        {"Down", [&] { key(grid, Qt::Key_Down); }, "Бензоат"},
+        {"Down", [&] { key(grid, Qt::Key_Down); }, "Мазь"},
+        {"Down", [&] { key(grid, Qt::Key_Down); }, "Сбор"},
+        {"Up", [&] { key(grid, Qt::Key_Up); }, "Мазь"},
+        {"search for a component Мазь lacks",
+         [&] {
+             QTest::mouseClick(search, Qt::LeftButton);
+             typeInto(search, QStringLiteral("Кофеин"));
+             idle();
+         },
+         nullptr},
+        {"Down in the found ones",
+         [&] {
+             grid->setFocus();
+             key(grid, Qt::Key_Down);
+         },
+         nullptr},
+        {"the search emptied",
+         [&] {
+             search->setFocus();
+             search->selectAll();
+             key(search, Qt::Key_Delete);
+         },
+         nullptr},
+        {"Up", [&] { key(grid, Qt::Key_Up); }, nullptr},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        if (step.drug) {
+            EXPECT_EQ(highlighted(), QString::fromUtf8(step.drug));
+        }
+        ASSERT_TRUE(lists.count(highlighted())) << highlighted().toStdString();
+        EXPECT_EQ(memo->toPlainText(), lists.at(highlighted())) << highlighted().toStdString();
+    }
+    // A component removed from the highlighted drug, then a drug added.
+    grid->setFocus();
+    for (int i = 0; i < 4; ++i)
+        key(grid, Qt::Key_Up);
+    ASSERT_EQ(highlighted(), QStringLiteral("Цитрамон"));
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+    memoMenuItem(*picker, named<QAction>(picker, "N3"));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("Парацетамол: 0,2 г"));
+    grid->setFocus();
+    key(grid, Qt::Key_Down);
+    EXPECT_EQ(memo->toPlainText(), lists.at(highlighted()));
+    const QPoint at = grid->visualRect(grid->currentIndex()).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid->viewport(), &event);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(named<QMenu>(picker, "pmGrid")));
+    QTest::mouseClick(named<QMenu>(picker, "pmGrid"), Qt::LeftButton, {},
+                      named<QMenu>(picker, "pmGrid")->actionGeometry(named<QAction>(picker, "N1")).center());
+    idle();
+    EXPECT_EQ(memo->toPlainText(), QString()) << "a new drug has no components yet";
+    for (QChar c : QStringLiteral("Новый"))
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    key(QApplication::focusWidget(), Qt::Key_Up); // from the name's editor: posts the new drug
+    ASSERT_EQ(highlighted(), QStringLiteral("Сбор"));
+    EXPECT_EQ(memo->toPlainText(), QString());
+    key(grid, Qt::Key_Up);
+    EXPECT_EQ(memo->toPlainText(), lists.at(QStringLiteral("Мазь")));
 }
 
 TEST_F(Picker, QuantityDialogEndsWithOKOnlyOnEnter)
