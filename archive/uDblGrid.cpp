@@ -361,6 +361,19 @@ void TDblGridFrm::tbCreateOrderClick()
         showStatus(QStringLiteral("Нет заказа для повторного формирования: в этом месяце архив пуст."));
         return;
     }
+    // The file goes out with the next send: one stray click must not deliver a duplicate.
+    const qint64 number = archive_->field(QStringLiteral("NumZ")).asInteger();
+    const QDate date = archive_->field(QStringLiteral("DateZ")).asDate();
+    const QString question =
+        QStringLiteral("Сформировать заново заказ № %1 от %2?\n\nФайл заказа будет снова подготовлен к отправке: "
+                       "после «Отправить» поставщик получит этот заказ ещё раз.")
+            .arg(number)
+            .arg(date.toString(QStringLiteral("dd.MM.yyyy")));
+    if (!platform::messages().askYesNo(question, QStringLiteral("Сформировать заново"), platform::MessageIcon::Question,
+                                       this)) {
+        showStatus(QStringLiteral("Заказ № %1 заново не сформирован.").arg(number));
+        return;
+    }
     const config::SettingsAccessors settings(config::settingsFileName());
     ordering::RecreateInput input;
     input.header = archive_.get();

@@ -259,9 +259,20 @@ TEST_F(ArchiveWindow, RecreatesTheOrderAsItsOrderFileReplacingTheOldOne)
     kx::testsupport::named<grid::DBGrid>(w, "DBGridMaster")->setFocus();
     QTest::keyClick(kx::testsupport::named<grid::DBGrid>(w, "DBGridMaster"), Qt::Key_Down);
     ASSERT_EQ(w->archive()->field(QStringLiteral("NumZ")).asInteger(), 17);
+    // Asked first, naming the order and what follows; "No" writes nothing.
+    fake.messages().answers = {false, true};
+    QTest::mouseClick(kx::testsupport::named<QToolButton>(w, "tbCreateOrder"), Qt::LeftButton);
+    ASSERT_EQ(fake.messages().shown.size(), 1u);
+    const platform::fake::ShownMessage asked = fake.messages().shown.front();
+    EXPECT_EQ(asked.kind, platform::fake::ShownMessage::Kind::Question);
+    for (const QString &part : {QStringLiteral("№ 17"), QStringLiteral("02.03.2008"), QStringLiteral("отправк")})
+        EXPECT_TRUE(asked.text.contains(part)) << asked.text.toStdString();
+    EXPECT_EQ(fileBytes(target), QByteArray("an order file sent before"));
+    EXPECT_TRUE(main.status.contains(QStringLiteral("не сформирован"))) << main.status.toStdString();
     QTest::mouseClick(kx::testsupport::named<QToolButton>(w, "tbCreateOrder"), Qt::LeftButton);
 
-    EXPECT_TRUE(fake.messages().shown.empty()) << fake.messages().texts().join(u'\n').toStdString();
+    EXPECT_EQ(fake.messages().shown.size(), 2u) << fake.messages().texts().join(u'\n').toStdString();
+    EXPECT_TRUE(fake.messages().errors().isEmpty());
     EXPECT_EQ(main.status, QStringLiteral("Заказ № 17 сформирован повторно"));
     const std::vector<kx::testsupport::StoredRecord> rows = kx::testsupport::readAll(target);
     ASSERT_EQ(rows.size(), 2u);
@@ -323,6 +334,7 @@ TEST_F(ArchiveWindow, RecreationThatCannotBeDoneSaysWhyAndKeepsTheOldFile)
         c.breakIt();
         const QByteArray workCopyBefore = fileBytes(file(QStringLiteral("orderN.dbf")));
         fake.messages().shown.clear();
+        fake.messages().answers = {true}; // "Сформировать заново?"
         main.status.clear();
 
         windows::TDblGridFrm *w = open();

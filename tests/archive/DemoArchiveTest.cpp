@@ -145,7 +145,11 @@ TEST_F(DemoArchive, AnOrderMadeTodayIsInTheArchiveAndCanBeMadeAndPrintedAgain)
 
     // Made again: the same file, now from the archive.
     QFile::remove(dir.filePath(QStringLiteral("Out/") + files.front()));
+    fake.messages().answers = {true}; // "Сформировать заново заказ № …?"
     QTest::mouseClick(kx::testsupport::named<QToolButton>(archive, "tbCreateOrder"), Qt::LeftButton);
+    ASSERT_EQ(fake.messages().shown.size(), 1u);
+    EXPECT_TRUE(fake.messages().shown.front().text.contains(QStringLiteral("№ ") + number));
+    fake.messages().shown.clear();
     EXPECT_EQ(frm->statusText(), QStringLiteral("Заказ № %1 сформирован повторно").arg(number));
     EXPECT_EQ(orderFiles(), files);
     EXPECT_EQ(kx::testsupport::readAll(dir.filePath(QStringLiteral("Out/") + files.front())).size(), 2u);
