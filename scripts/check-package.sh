@@ -14,6 +14,10 @@ rm -f "$build"/kxorders_*.deb
 deb=$(ls "$build"/kxorders_*.deb)
 echo "package: $deb"
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "no Qt among the dependencies"
+# Modem dial-up is optional: NetworkManager must not come with a plain install.
+! dpkg-deb -f "$deb" Depends Recommends | grep -qi 'network-manager\|modemmanager' \
+  || fail "network-manager or modemmanager is required or recommended"
+dpkg-deb -f "$deb" Suggests | grep -q network-manager || fail "network-manager is not suggested"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -21,12 +25,17 @@ root=$scratch/root
 dpkg -x "$deb" "$root"
 
 for file in usr/bin/KXOrders usr/bin/kxdbf usr/bin/kxexchange "usr/share/applications/$app_id.desktop" \
-            "usr/share/icons/hicolor/scalable/apps/$app_id.svg" "usr/share/metainfo/$app_id.metainfo.xml"; do
+            "usr/share/icons/hicolor/scalable/apps/$app_id.svg" "usr/share/metainfo/$app_id.metainfo.xml" \
+            usr/share/doc/kxorders/copyright usr/share/doc/kxorders/changelog.gz \
+            usr/share/man/man1/KXOrders.1.gz usr/share/man/man1/kxdbf.1.gz usr/share/man/man1/kxexchange.1.gz; do
   [ -f "$root/$file" ] || fail "$file is not in the package"
 done
 compgen -G "$root/usr/lib/kxorders/libKXOrder.so" >/dev/null \
   || compgen -G "$root/usr/lib/*/kxorders/libKXOrder.so" >/dev/null || fail "the transfer library is not in the package"
 desktop-file-validate "$root/usr/share/applications/$app_id.desktop"
+for page in KXOrders kxdbf kxexchange; do
+  gzip -t "$root/usr/share/man/man1/$page.1.gz" || fail "the manual page of $page is damaged"
+done
 appstreamcli validate --no-net --no-color "$root/usr/share/metainfo/$app_id.metainfo.xml" >/dev/null \
   || appstreamcli validate --no-net --no-color "$root/usr/share/metainfo/$app_id.metainfo.xml"
 
