@@ -203,8 +203,10 @@ TEST_F(GridWindow, ClosingWhileItsQuestionIsOpenClosesAfterTheQuestion)
         asked = seenBox != nullptr;
         w->closeWindow();
     });
-    // Should the close not end the question, answer it so that the test ends.
-    QTimer::singleShot(2000, [] {
+    // Should the close not end the question, answer it so that the test ends
+    // (only while this test runs).
+    QObject thisTest;
+    QTimer::singleShot(2000, &thisTest, [] {
         if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
             box->reject();
     });
