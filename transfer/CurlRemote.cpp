@@ -123,18 +123,20 @@ QStringList CurlRemote::list(const QString &folder)
     return names;
 }
 
-qint64 CurlRemote::size(const QString &folder, const QString &name)
+RemoteFile CurlRemote::stat(const QString &folder, const QString &name)
 {
     CurlEasy curl = handle(folder, name);
     curl_easy_setopt(curl.get(), CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_FILETIME, 1L);
     if (perform(curl.get(), QStringLiteral("размер ") + name, false) != CURLE_OK)
-        return -1;
-    curl_off_t length = -1;
+        return {};
+    curl_off_t length = -1, modified = -1;
     curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    return qint64(length);
+    curl_easy_getinfo(curl.get(), CURLINFO_FILETIME_T, &modified);
+    return {qint64(length), qint64(modified)};
 }
 
-qint64 CurlRemote::download(const QString &folder, const QString &name, const QString &localPath)
+qint64 CurlRemote::download(const QString &folder, const QString &name, const QString &localPath, qint64)
 {
     QFile file(localPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -143,6 +145,10 @@ qint64 CurlRemote::download(const QString &folder, const QString &name, const QS
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, writeToFile);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &file);
     curl_easy_setopt(curl.get(), CURLOPT_MAXFILESIZE_LARGE, curl_off_t(kMaxDownloadSize));
+    // Read to the end of the data connection: libcurl would otherwise stop at
+    // the size the server announced, and a file still being written would
+    // arrive cut at that size.
+    curl_easy_setopt(curl.get(), CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
     perform(curl.get(), QStringLiteral("получение ") + name);
     if (!file.flush())
         throw TransferFailure(QStringLiteral("Не удалось записать файл %1").arg(localPath));

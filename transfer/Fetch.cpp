@@ -1,5 +1,6 @@
 #include "Transfers.h"
 
+#include "PackageCheck.h"
 #include "TransferFailure.h"
 #include "TransferSettings.h"
 
@@ -46,23 +47,31 @@ QList<Job> jobsFor(const TransferSettings &s, const QList<int> &ids, bool invoic
     return jobs;
 }
 
-void fetchOne(Remote &remote, const Job &job, const QString &name, const InfoSink &info)
+// Takes one package into its working folder; false when the server's copy
+// is not whole yet (the distributor is still writing it, or the server
+// announces a size it does not send), and then nothing is kept locally.
+bool fetchOne(Remote &remote, const Job &job, const QString &name, const InfoSink &info)
 {
-    const qint64 expected = remote.size(job.remoteFolder, name);
-    if (expected < 0)
+    const RemoteFile before = remote.stat(job.remoteFolder, name);
+    if (!before.exists())
         throw TransferFailure(QStringLiteral("Ошибка: файл %1 исчез с сервера").arg(name));
-    if (expected > kMaxDownloadSize)
-        throw TransferFailure(QStringLiteral("Ошибка: файл %1 слишком велик (%2 байт)").arg(name).arg(expected));
+    if (before.size > kMaxDownloadSize)
+        throw TransferFailure(QStringLiteral("Ошибка: файл %1 слишком велик (%2 байт)").arg(name).arg(before.size));
     QDir().mkpath(job.localFolder);
     const QString target = job.localFolder + name;
     const QString partial = job.localFolder + u'.' + name + QStringLiteral(".part");
     try {
-        const qint64 got = remote.download(job.remoteFolder, name, partial);
-        if (got != expected)
-            throw TransferFailure(QStringLiteral("Ошибка: файл %1 получен не полностью (%2 из %3 байт)")
-                                      .arg(name)
-                                      .arg(got)
-                                      .arg(expected));
+        const qint64 got = remote.download(job.remoteFolder, name, partial, before.size);
+        const RemoteFile after = remote.stat(job.remoteFolder, name);
+        if (got != before.size || after != before || !isWholePackage(partial)) {
+            QFile::remove(partial);
+            info(QStringLiteral("Файл %1 поставщик ещё записывает (получено %2 байт, на сервере %3): он остаётся "
+                                "на сервере до следующего получения")
+                     .arg(name)
+                     .arg(got)
+                     .arg(after.size));
+            return false;
+        }
         QFile::remove(target);
         if (!QFile::rename(partial, target))
             throw TransferFailure(QStringLiteral("Ошибка: не удалось сохранить %1").arg(target));
@@ -70,7 +79,8 @@ void fetchOne(Remote &remote, const Job &job, const QString &name, const InfoSin
         QFile::remove(partial);
         throw;
     }
-    info(QStringLiteral("Получен %1 (%2 байт)").arg(name).arg(expected));
+    info(QStringLiteral("Получен %1 (%2 байт)").arg(name).arg(before.size));
+    return true;
 }
 
 } // namespace
@@ -95,7 +105,8 @@ bool fetchPackages(Remote &remote, const TransferSettings &settings, const QList
                              .arg(job.remoteFolder));
                     break;
                 }
-                fetchOne(remote, job, name, info);
+                if (!fetchOne(remote, job, name, info))
+                    continue;
                 arrived.append({job.remoteFolder, name});
                 priceArrived = priceArrived || job.price;
             }

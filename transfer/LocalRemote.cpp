@@ -2,6 +2,7 @@
 
 #include "TransferFailure.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,13 +33,15 @@ QStringList LocalRemote::list(const QString &folder)
     return QDir(path(folder)).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-qint64 LocalRemote::size(const QString &folder, const QString &name)
+RemoteFile LocalRemote::stat(const QString &folder, const QString &name)
 {
     const QFileInfo info(path(folder, name));
-    return info.isFile() ? info.size() : -1;
+    if (!info.isFile())
+        return {};
+    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
 }
 
-qint64 LocalRemote::download(const QString &folder, const QString &name, const QString &localPath)
+qint64 LocalRemote::download(const QString &folder, const QString &name, const QString &localPath, qint64)
 {
     copyFile(path(folder, name), localPath);
     return QFileInfo(localPath).size();

@@ -34,7 +34,7 @@ void uploadOne(Remote &remote, const QString &folder, const QString &path, const
     const qint64 size = QFileInfo(path).size();
     try {
         remote.upload(path, folder, partial);
-        const qint64 held = remote.size(folder, partial);
+        const qint64 held = remote.stat(folder, partial).size;
         if (held != size)
             throw TransferFailure(
                 QStringLiteral("Ошибка: сервер принял %1 из %2 байт файла %3").arg(held).arg(size).arg(target));

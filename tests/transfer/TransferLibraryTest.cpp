@@ -61,18 +61,19 @@ protected:
 
 TEST_P(TransferLibraryTest, FetchTakesEveryKindIntoItsFolderAndEmptiesTheServer)
 {
-    const QByteArray price(70000, 'p');
+    const QByteArray price = packageBytes(QByteArray(70000, 'p'));
+    const QByteArray reference = packageBytes("r"), narcotics = packageBytes("n");
     ASSERT_TRUE(writeBytes(inst.root + "price/price.zip", price));
-    ASSERT_TRUE(writeBytes(inst.root + "reference/ref.zip", "r"));
-    ASSERT_TRUE(writeBytes(inst.root + "narcotics/n.zip", "n"));
-    ASSERT_TRUE(writeBytes(inst.root + "archive/a.zip", "a"));
-    ASSERT_TRUE(writeBytes(inst.root + "invoice/17/inv.zip", "i"));
+    ASSERT_TRUE(writeBytes(inst.root + "reference/ref.zip", reference));
+    ASSERT_TRUE(writeBytes(inst.root + "narcotics/n.zip", narcotics));
+    ASSERT_TRUE(writePackage(inst.root + "archive/a.zip", "a"));
+    ASSERT_TRUE(writePackage(inst.root + "invoice/17/inv.zip", "i"));
     ASSERT_TRUE(writeBytes(inst.root + "price/readme.txt", "not a package"));
 
     ASSERT_TRUE(fetch({17}, false)) << joined().toStdString();
     EXPECT_EQ(bytesOf(inst.program + "IN/price.zip"), price);
-    EXPECT_EQ(bytesOf(inst.program + "Reference/ref.zip"), "r");
-    EXPECT_EQ(bytesOf(inst.program + "Outboundn/n.zip"), "n");
+    EXPECT_EQ(bytesOf(inst.program + "Reference/ref.zip"), reference);
+    EXPECT_EQ(bytesOf(inst.program + "Outboundn/n.zip"), narcotics);
     EXPECT_FALSE(QFile::exists(inst.program + "Archiv/a.zip")) << "archive only for the single id -1";
     EXPECT_FALSE(QFile::exists(inst.program + "Invoice/inv.zip")) << "invoices only for the invoices refresh";
     EXPECT_FALSE(QFile::exists(inst.root + "price/price.zip"));
@@ -80,29 +81,45 @@ TEST_P(TransferLibraryTest, FetchTakesEveryKindIntoItsFolderAndEmptiesTheServer)
     EXPECT_TRUE(QFile::exists(inst.root + "archive/a.zip"));
     EXPECT_TRUE(QDir(inst.program + "IN").entryList({"*.part", ".*.part"}, QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(config::IniFile(inst.program + "KXOrders.ini").valueExists("FTP", "LastRefresh"));
-    EXPECT_TRUE(joined().contains("Получен price.zip (70000 байт)")) << joined().toStdString();
+    EXPECT_TRUE(joined().contains(QStringLiteral("Получен price.zip (%1 байт)").arg(price.size())))
+        << joined().toStdString();
 }
 
 TEST_P(TransferLibraryTest, SingleIdMinusOneAlsoTakesTheArchive)
 {
-    ASSERT_TRUE(writeBytes(inst.root + "archive/a.zip", "a"));
+    const QByteArray archive = packageBytes("a");
+    ASSERT_TRUE(writeBytes(inst.root + "archive/a.zip", archive));
     ASSERT_TRUE(fetch({-1}, false)) << joined().toStdString();
-    EXPECT_EQ(bytesOf(inst.program + "Archiv/a.zip"), "a");
+    EXPECT_EQ(bytesOf(inst.program + "Archiv/a.zip"), archive);
     EXPECT_FALSE(config::IniFile(inst.program + "KXOrders.ini").valueExists("FTP", "LastRefresh"))
         << "no price list came";
 }
 
 TEST_P(TransferLibraryTest, InvoicesRefreshTakesOnlyTheListedSubCustomersInvoices)
 {
-    ASSERT_TRUE(writeBytes(inst.root + "price/price.zip", "p"));
-    ASSERT_TRUE(writeBytes(inst.root + "invoice/17/a.zip", "17"));
-    ASSERT_TRUE(writeBytes(inst.root + "invoice/18/b.zip", "18"));
-    ASSERT_TRUE(writeBytes(inst.root + "invoice/19/c.zip", "19"));
+    ASSERT_TRUE(writePackage(inst.root + "price/price.zip", "p"));
+    ASSERT_TRUE(writePackage(inst.root + "invoice/17/a.zip", "17"));
+    ASSERT_TRUE(writePackage(inst.root + "invoice/18/b.zip", "18"));
+    ASSERT_TRUE(writePackage(inst.root + "invoice/19/c.zip", "19"));
     ASSERT_TRUE(fetch({17, 18}, true)) << joined().toStdString();
     EXPECT_EQ(QDir(inst.program + "Invoice").entryList(QDir::Files), QStringList({"a.zip", "b.zip"}));
     EXPECT_TRUE(QDir(inst.program + "IN").entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(QFile::exists(inst.root + "price/price.zip"));
     EXPECT_TRUE(QFile::exists(inst.root + "invoice/19/c.zip"));
+}
+
+TEST_P(TransferLibraryTest, APackageCutShortOnTheServerIsLeftThereAndNotKept)
+{
+    const QByteArray whole = packageBytes(QByteArray(5000, 'c'));
+    ASSERT_TRUE(writeBytes(inst.root + "price/price.zip", whole.left(whole.size() / 2)));
+    ASSERT_TRUE(writePackage(inst.root + "reference/ref.zip", "r"));
+    ASSERT_TRUE(fetch({17}, false)) << joined().toStdString();
+    EXPECT_FALSE(QFile::exists(inst.program + "IN/price.zip"));
+    EXPECT_TRUE(QDir(inst.program + "IN").entryList(QDir::Files | QDir::Hidden).isEmpty()) << "no partial file";
+    EXPECT_EQ(bytesOf(inst.root + "price/price.zip"), whole.left(whole.size() / 2)) << "left for the next fetch";
+    EXPECT_TRUE(QFile::exists(inst.program + "Reference/ref.zip"));
+    EXPECT_FALSE(QFile::exists(inst.root + "reference/ref.zip")) << "a package taken is deleted on the server";
+    EXPECT_TRUE(joined().contains("price.zip поставщик ещё записывает")) << joined().toStdString();
 }
 
 TEST_P(TransferLibraryTest, NamesAServerShouldNotSendAreLeftThere)
@@ -181,8 +198,8 @@ TEST(TransferLibraryFetch, AFetchThatFailsHalfWayLeavesEveryPackageOnTheServer)
     FtpServer server(inst.root, {"--unreadable", "reference"});
     ASSERT_GT(server.port(), 0);
     inst.useServer(server.url());
-    ASSERT_TRUE(writeBytes(inst.root + "price/price.zip", "p"));
-    ASSERT_TRUE(writeBytes(inst.root + "reference/ref.zip", "r"));
+    ASSERT_TRUE(writePackage(inst.root + "price/price.zip", "p"));
+    ASSERT_TRUE(writePackage(inst.root + "reference/ref.zip", "r"));
     QStringList lines;
     exchange::TransferLibrary library(inst.library());
     EXPECT_FALSE(library.getFiles([&](const QString &l) { lines << l; }, {17}, false, true));
@@ -190,6 +207,34 @@ TEST(TransferLibraryFetch, AFetchThatFailsHalfWayLeavesEveryPackageOnTheServer)
     EXPECT_TRUE(QFile::exists(inst.root + "reference/ref.zip"));
     EXPECT_TRUE(QDir(inst.program + "Reference").entryList(QDir::Files | QDir::Hidden).isEmpty()) << "no partial file";
     EXPECT_FALSE(config::IniFile(inst.program + "KXOrders.ini").valueExists("FTP", "LastRefresh"));
+}
+
+// A server that hands out a package the distributor is still writing, or
+// announces a size it does not send: nothing cut short is kept, and the
+// server keeps its copy for the next fetch.
+TEST(TransferLibraryHostile, APackageStillBeingWrittenIsNeverKeptCutShort)
+{
+    const struct {
+        const char *name;
+        QStringList options;
+    } cases[] = {{"growing", {"--growing", "price.zip"}}, {"lying size", {"--lying-size", "price.zip=10"}}};
+    for (const auto &c : cases) {
+        Installation inst;
+        FtpServer server(inst.root, c.options);
+        ASSERT_GT(server.port(), 0);
+        inst.useServer(server.url());
+        const QByteArray price = packageBytes(QByteArray(5000, 'g'));
+        ASSERT_TRUE(writeBytes(inst.root + "price/price.zip", price));
+        ASSERT_TRUE(writePackage(inst.root + "reference/ref.zip", "r"));
+        QStringList lines;
+        exchange::TransferLibrary library(inst.library());
+        EXPECT_TRUE(library.getFiles([&](const QString &l) { lines << l; }, {17}, false, true)) << c.name;
+        EXPECT_TRUE(QDir(inst.program + "IN").entryList(QDir::Files | QDir::Hidden).isEmpty()) << c.name;
+        EXPECT_TRUE(bytesOf(inst.root + "price/price.zip").startsWith(price)) << c.name;
+        EXPECT_TRUE(QFile::exists(inst.program + "Reference/ref.zip")) << c.name;
+        EXPECT_TRUE(lines.join('\n').contains("price.zip поставщик ещё записывает"))
+            << c.name << lines.join('\n').toStdString();
+    }
 }
 
 TEST(TransferLibraryTimeouts, DeadAndSilentServersEndTheCallWithFalse)
@@ -260,14 +305,15 @@ TEST(TransferLibraryInstalled, TheLibraryIsFoundInTheInstalledFolderAndWorksInTh
     QFile::copy(installed + "/libKXOrder.so", empty + "/libKXOrder.so");
     EXPECT_EQ(exchange::TransferLibrary::fileNameIn(empty, installed), empty + "/KXOrder") << "the program's own first";
 
-    ASSERT_TRUE(writeBytes(inst.root + "price/price.zip", "p"));
+    const QByteArray price = packageBytes("p");
+    ASSERT_TRUE(writeBytes(inst.root + "price/price.zip", price));
     qputenv(config::keys::kProgramFolderVariable, QFile::encodeName(inst.program));
     const auto unset = qScopeGuard([] { qunsetenv(config::keys::kProgramFolderVariable); });
     QStringList lines;
     exchange::TransferLibrary library(exchange::TransferLibrary::fileNameIn(inst.program, installed));
     ASSERT_TRUE(library.getFiles([&](const QString &l) { lines << l; }, {17}, false, true))
         << lines.join(u'\n').toStdString();
-    EXPECT_EQ(bytesOf(inst.program + "IN/price.zip"), "p");
+    EXPECT_EQ(bytesOf(inst.program + "IN/price.zip"), price);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 namespace transfer_test {
 
@@ -86,6 +87,37 @@ inline QByteArray bytesOf(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A ZIP package of one stored entry: the library takes only packages whose
+// central directory reads.
+inline QByteArray packageBytes(const QByteArray &content, const char *entry = "data.dbf")
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("p.zip")));
+    int error = 0;
+    zip_t *archive = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive)
+        return {};
+    zip_source_t *source = zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0);
+    const zip_int64_t index = source ? zip_file_add(archive, entry, source, ZIP_FL_OVERWRITE) : -1;
+    if (index < 0) {
+        zip_source_free(source);
+        zip_discard(archive);
+        return {};
+    }
+    zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    if (zip_close(archive) != 0) {
+        zip_discard(archive);
+        return {};
+    }
+    return bytesOf(dir.filePath(QStringLiteral("p.zip")));
+}
+
+inline bool writePackage(const QString &path, const QByteArray &content)
+{
+    const QByteArray bytes = packageBytes(content);
+    return !bytes.isEmpty() && writeBytes(path, bytes);
 }
 
 // A program folder holding libKXOrder.so and its KXOrder.ini, the working

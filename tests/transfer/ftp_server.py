@@ -18,6 +18,8 @@ parser.add_argument("--incoming-perm", default="elradfmw")
 parser.add_argument("--unreadable", help="a folder whose files may be listed but not retrieved")
 parser.add_argument("--lifetime", type=float, default=120)
 parser.add_argument("--silent", action="store_true", help="accept connections and never answer")
+parser.add_argument("--growing", help="a file the distributor is still writing: each RETR of it grows it first")
+parser.add_argument("--lying-size", help="NAME=N: SIZE answers N for that file")
 args = parser.parse_args()
 
 threading.Timer(args.lifetime, lambda: __import__("os")._exit(3)).start()
@@ -59,6 +61,23 @@ if args.tls_cert:
     handler.certfile = args.tls_cert
     handler.tls_control_required = True
     handler.tls_data_required = True
+
+
+class Hostile(handler):
+    def ftp_SIZE(self, path):
+        if args.lying_size and path.endswith("/" + args.lying_size.split("=")[0]):
+            self.respond("213 " + args.lying_size.split("=")[1])
+            return
+        return super().ftp_SIZE(path)
+
+    def ftp_RETR(self, file):
+        if args.growing and file.endswith("/" + args.growing):
+            with open(file, "ab") as grown:
+                grown.write(b"g" * 4096)
+        return super().ftp_RETR(file)
+
+
+handler = Hostile
 handler.authorizer = authorizer
 handler.permit_foreign_addresses = False
 handler.passive_ports = None
