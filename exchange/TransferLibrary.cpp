@@ -55,6 +55,7 @@ TransferLibrary::TransferLibrary(const QString &fileName) : library_(fileName)
                                 .arg(sharedObjectPath(fileName), library_.errorString()));
     get_ = reinterpret_cast<void *>(library_.resolve(KX_GET_FTP_FILES));
     put_ = reinterpret_cast<void *>(library_.resolve(KX_PUT_FTP_FILES));
+    abort_ = reinterpret_cast<void *>(library_.resolve(KX_ABORT_FTP));
     if (!get_ || !put_) {
         const QString name = sharedObjectPath(fileName);
         library_.unload();
@@ -67,9 +68,40 @@ TransferLibrary::~TransferLibrary() { unload(); }
 
 void TransferLibrary::unload()
 {
-    get_ = put_ = nullptr;
+    const std::lock_guard lock(abortMutex_);
+    get_ = put_ = abort_ = nullptr;
     if (library_.isLoaded())
         library_.unload();
+}
+
+// The library's flag is cleared before and after each call under the lock, so
+// that an abort never outlives the call it was meant for nor is lost before it.
+template <typename Call> bool TransferLibrary::guardedCall(Call call)
+{
+    auto setFlag = [this](int on) {
+        if (abort_)
+            reinterpret_cast<KxAbortFtp>(abort_)(on);
+    };
+    {
+        const std::lock_guard lock(abortMutex_);
+        if (aborted_)
+            return false;
+        setFlag(0);
+        running_ = true;
+    }
+    const bool result = call();
+    const std::lock_guard lock(abortMutex_);
+    running_ = false;
+    setFlag(0);
+    return result;
+}
+
+void TransferLibrary::abort()
+{
+    const std::lock_guard lock(abortMutex_);
+    aborted_ = true;
+    if (running_ && abort_)
+        reinterpret_cast<KxAbortFtp>(abort_)(1);
 }
 
 bool TransferLibrary::getFiles(const TransferLine &line, const QList<int> &ids, bool invoices, bool passive)
@@ -78,9 +110,11 @@ bool TransferLibrary::getFiles(const TransferLine &line, const QList<int> &ids, 
         return false;
     const std::vector<int32_t> list(ids.begin(), ids.end());
     auto call = reinterpret_cast<KxGetFtpFiles>(get_);
-    return call(forwardLine, const_cast<TransferLine *>(&line), list.data(), int32_t(list.size() - 1), invoices ? 1 : 0,
-                passive ? 1 : 0)
-        != 0;
+    return guardedCall([&] {
+        return call(forwardLine, const_cast<TransferLine *>(&line), list.data(), int32_t(list.size() - 1),
+                    invoices ? 1 : 0, passive ? 1 : 0)
+            != 0;
+    });
 }
 
 bool TransferLibrary::putFiles(const TransferLine &line, bool passive)
@@ -88,7 +122,7 @@ bool TransferLibrary::putFiles(const TransferLine &line, bool passive)
     if (!put_)
         return false;
     auto call = reinterpret_cast<KxPutFtpFiles>(put_);
-    return call(forwardLine, const_cast<TransferLine *>(&line), passive ? 1 : 0) != 0;
+    return guardedCall([&] { return call(forwardLine, const_cast<TransferLine *>(&line), passive ? 1 : 0) != 0; });
 }
 
 } // namespace exchange

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <mutex>
 
 namespace exchange {
 
@@ -36,6 +37,11 @@ public:
     bool getFiles(const TransferLine &line, const QList<int> &ids, bool invoices, bool passive);
     // InternalPutFTPFiles.
     bool putFiles(const TransferLine &line, bool passive);
+    // From any thread: ends a running call at once (it returns false) and
+    // keeps any later one from starting. A library without the abort export
+    // ends its call by its time-outs.
+    void abort();
+    bool canAbort() const { return abort_ != nullptr; }
 
     void unload();
 
@@ -43,6 +49,12 @@ private:
     QLibrary library_;
     void *get_ = nullptr;
     void *put_ = nullptr;
+    void *abort_ = nullptr;
+    std::mutex abortMutex_; // orders the abort against the start and end of a call
+    bool running_ = false;
+    bool aborted_ = false;
+
+    template <typename Call> bool guardedCall(Call call);
 };
 
 } // namespace exchange

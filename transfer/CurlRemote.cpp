@@ -1,5 +1,6 @@
 #include "CurlRemote.h"
 
+#include "TransferControl.h"
 #include "TransferFailure.h"
 
 #include <QFile>
@@ -36,6 +37,10 @@ size_t writeToFile(char *data, size_t size, size_t count, void *user)
 
 size_t discard(char *, size_t size, size_t count, void *) { return size * count; }
 
+// libcurl calls it at least once a second in every state, also while nothing
+// moves: a requested abort ends the request at once.
+int onProgress(void *, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return abortRequested() ? 1 : 0; }
+
 size_t readFromFile(char *data, size_t size, size_t count, void *user)
 {
     const qint64 got = static_cast<QFile *>(user)->read(data, qint64(size * count));
@@ -57,7 +62,7 @@ CurlRemote::CurlRemote(const TransferSettings &settings, bool passive) : setting
         throw TransferFailure(QStringLiteral("Адрес сервера %1 не поддерживается").arg(settings.url));
 }
 
-CurlEasy CurlRemote::handle(const QString &folder, const QString &name)
+CurlEasy CurlRemote::handle(const QString &folder, const QString &name, qint64 bytes)
 {
     CurlEasy curl(curl_easy_init());
     if (!curl)
@@ -72,8 +77,15 @@ CurlEasy CurlRemote::handle(const QString &folder, const QString &name)
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(settings_.connectTimeoutSeconds));
     curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(settings_.responseTimeoutSeconds));
     curl_easy_setopt(c, CURLOPT_ACCEPTTIMEOUT_MS, long(settings_.connectTimeoutSeconds) * 1000L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, long(settings_.minRate));
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(settings_.stallTimeoutSeconds));
+    // A server that keeps just above the minimum rate still ends: the whole
+    // request at the minimum rate, plus its answers.
+    const qint64 deadline = settings_.connectTimeoutSeconds + 3 * qint64(settings_.responseTimeoutSeconds)
+        + settings_.stallTimeoutSeconds + bytes / settings_.minRate;
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, long(deadline));
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(c, CURLOPT_FTPPORT, passive_ ? nullptr : "-");
     curl_easy_setopt(c, CURLOPT_FTP_USE_EPSV, 1L);
     if (explicitTls_)
@@ -90,10 +102,12 @@ CurlEasy CurlRemote::handle(const QString &folder, const QString &name)
 
 CURLcode CurlRemote::perform(CURL *curl, const QString &what, bool missingIsError)
 {
+    throwIfAborted();
     lastAnswer_.clear();
     const CURLcode code = curl_easy_perform(curl);
     if (code == CURLE_OK)
         return code;
+    throwIfAborted();
     if (!missingIsError && (code == CURLE_REMOTE_FILE_NOT_FOUND || code == CURLE_REMOTE_ACCESS_DENIED))
         return code;
     QString text =
@@ -136,12 +150,12 @@ RemoteFile CurlRemote::stat(const QString &folder, const QString &name)
     return {qint64(length), qint64(modified)};
 }
 
-qint64 CurlRemote::download(const QString &folder, const QString &name, const QString &localPath, qint64)
+qint64 CurlRemote::download(const QString &folder, const QString &name, const QString &localPath, qint64 expectedSize)
 {
     QFile file(localPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw TransferFailure(QStringLiteral("Не удалось создать файл %1").arg(localPath));
-    CurlEasy curl = handle(folder, name);
+    CurlEasy curl = handle(folder, name, expectedSize);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, writeToFile);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &file);
     curl_easy_setopt(curl.get(), CURLOPT_MAXFILESIZE_LARGE, curl_off_t(kMaxDownloadSize));
@@ -160,7 +174,7 @@ void CurlRemote::upload(const QString &localPath, const QString &folder, const Q
     QFile file(localPath);
     if (!file.open(QIODevice::ReadOnly))
         throw TransferFailure(QStringLiteral("Не удалось открыть файл %1").arg(localPath));
-    CurlEasy curl = handle(folder, name);
+    CurlEasy curl = handle(folder, name, file.size());
     curl_easy_setopt(curl.get(), CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_READFUNCTION, readFromFile);
     curl_easy_setopt(curl.get(), CURLOPT_READDATA, &file);

@@ -22,7 +22,8 @@ public:
     void remove(const QString &folder, const QString &name) override;
 
 private:
-    CurlEasy handle(const QString &folder, const QString &name = {});
+    // A request with every limit set; `bytes` it moves set its deadline.
+    CurlEasy handle(const QString &folder, const QString &name = {}, qint64 bytes = 0);
     // Runs the request; a failure becomes a TransferFailure with the server's answer.
     CURLcode perform(CURL *curl, const QString &what, bool missingIsError = true);
     void command(const QString &folder, const QStringList &commands, const QString &what);

@@ -2,6 +2,7 @@
 #include "KXOrder.h"
 
 #include "CurlHandles.h"
+#include "TransferControl.h"
 #include "TransferFailure.h"
 #include "TransferSettings.h"
 #include "Transfers.h"
@@ -59,4 +60,9 @@ extern "C" __attribute__((visibility("default"))) int InternalPutFTPFiles(KxInfo
         auto remote = transfer::openRemote(settings, passive != 0, sink);
         return transfer::uploadPackages(*remote, settings, sink);
     });
+}
+
+extern "C" __attribute__((visibility("default"))) void InternalAbortFTP(int abort)
+{
+    transfer::setAbortRequested(abort != 0);
 }

@@ -19,8 +19,15 @@ typedef int (*KxGetFtpFiles)(KxInfoLine info, void *context, const int32_t *ids,
 // Uploads the outgoing package of the orders folder, then deletes it.
 typedef int (*KxPutFtpFiles)(KxInfoLine info, void *context, int passive);
 
+// With abort != 0 ends a running call at once, from any thread: the call
+// returns false and leaves everything as after a failed transfer. Every later
+// call ends the same way until the flag is cleared with 0. Libraries before
+// it do not have it.
+typedef void (*KxAbortFtp)(int abort);
+
 #define KX_GET_FTP_FILES "InternalGetFTPFiles"
 #define KX_PUT_FTP_FILES "InternalPutFTPFiles"
+#define KX_ABORT_FTP "InternalAbortFTP"
 
 #ifdef __cplusplus
 }

@@ -1,5 +1,6 @@
 #include "LocalRemote.h"
 
+#include "TransferControl.h"
 #include "TransferFailure.h"
 
 #include <QDateTime>
@@ -11,11 +12,27 @@ namespace transfer {
 
 namespace {
 
+constexpr qint64 kCopyChunk = qint64(1) << 20;
+
+// In pieces, so that an abort ends a copy from a slow mounted disk too.
 void copyFile(const QString &from, const QString &to)
 {
-    QFile::remove(to);
-    if (!QFile::copy(from, to))
+    QFile source(from), target(to);
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw TransferFailure(QStringLiteral("Не удалось скопировать %1 в %2").arg(from, to));
+    for (;;) {
+        throwIfAborted();
+        const QByteArray piece = source.read(kCopyChunk);
+        if (piece.isEmpty()) {
+            if (source.error() != QFileDevice::NoError)
+                throw TransferFailure(QStringLiteral("Не удалось прочитать %1").arg(from));
+            break;
+        }
+        if (target.write(piece) != piece.size())
+            throw TransferFailure(QStringLiteral("Не удалось записать %1").arg(to));
+    }
+    if (!target.flush())
+        throw TransferFailure(QStringLiteral("Не удалось записать %1").arg(to));
 }
 
 } // namespace

@@ -20,6 +20,7 @@ namespace {
 const QString kRemote = QStringLiteral("Folders");
 const QString kTimeouts = QStringLiteral("Timeouts");
 constexpr int kMaxTimeoutSeconds = 600;
+constexpr int kMaxMinRate = 1 << 20;
 
 QString remoteFolder(const config::IniFile &ini, const QString &key, const QString &fallback)
 {
@@ -75,6 +76,7 @@ TransferSettings readTransferSettings(const QString &folder)
     s.connectTimeoutSeconds = timeout(ini, QStringLiteral("Connect"), s.connectTimeoutSeconds);
     s.responseTimeoutSeconds = timeout(ini, QStringLiteral("Response"), s.responseTimeoutSeconds);
     s.stallTimeoutSeconds = timeout(ini, QStringLiteral("Stall"), s.stallTimeoutSeconds);
+    s.minRate = qBound(1, ini.readInteger(kTimeouts, QStringLiteral("MinRate"), s.minRate), kMaxMinRate);
 
     // The working folders as the program keeps them: the stored ones when the
     // stored price folder exists, otherwise the defaults under the program.

@@ -20,7 +20,8 @@ struct TransferSettings {
 
     int connectTimeoutSeconds = 10;
     int responseTimeoutSeconds = 20;
-    int stallTimeoutSeconds = 30; // no byte moved for this long ends a transfer
+    int stallTimeoutSeconds = 30; // slower than minRate for this long ends a transfer
+    int minRate = 1024; // bytes a second
 
     QString programSettingsFile;
     QString priceFolder, ordersFolder, invoicesFolder, referencesFolder, archiveFolder, prescriptionsFolder,

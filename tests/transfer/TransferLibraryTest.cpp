@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QScopeGuard>
 
+#include <future>
+
 namespace {
 
 using namespace transfer_test;
@@ -259,6 +261,67 @@ TEST(TransferLibraryTimeouts, DeadAndSilentServersEndTheCallWithFalse)
         EXPECT_LT(clock.elapsed(), 8000) << c.name;
         EXPECT_TRUE(lines.join('\n').contains("Ошибка")) << c.name << lines.join('\n').toStdString();
     }
+}
+
+// A server that sends 3 bytes a second: the minimum rate ends the call after
+// the stall time ([Timeouts] Stall and MinRate, kept short here), and an
+// abort ends it at once; either way nothing is kept and the server keeps its copy.
+class TricklingServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server = std::make_unique<FtpServer>(inst.root, QStringList{"--trickle"});
+        ASSERT_GT(server->port(), 0);
+        inst.useServer(server->url());
+        ASSERT_TRUE(writePackage(inst.root + "price/price.zip", QByteArray(5000, 't')));
+    }
+    void setLimits(int stallSeconds, int minRate) const
+    {
+        const config::IniFile ini(inst.program + "KXOrder.ini");
+        ini.writeInteger("Timeouts", "Stall", stallSeconds);
+        ini.writeInteger("Timeouts", "MinRate", minRate);
+    }
+    void expectNothingKept() const
+    {
+        EXPECT_TRUE(QDir(inst.program + "IN").entryList(QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_TRUE(QFile::exists(inst.root + "price/price.zip"));
+        EXPECT_FALSE(config::IniFile(inst.program + "KXOrders.ini").valueExists("FTP", "LastRefresh"));
+    }
+
+    Installation inst;
+    std::unique_ptr<FtpServer> server;
+    QStringList lines;
+};
+
+TEST_F(TricklingServerTest, TheMinimumRateEndsTheCall)
+{
+    setLimits(2, 1024);
+    QElapsedTimer clock;
+    clock.start();
+    exchange::TransferLibrary library(inst.library());
+    EXPECT_FALSE(library.getFiles([&](const QString &l) { lines << l; }, {17}, false, true));
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_TRUE(lines.join('\n').contains("Operation too slow")) << lines.join('\n').toStdString();
+    expectNothingKept();
+}
+
+TEST_F(TricklingServerTest, AnAbortEndsTheCallAtOnce)
+{
+    setLimits(60, 1);
+    exchange::TransferLibrary library(inst.library());
+    ASSERT_TRUE(library.canAbort());
+    QElapsedTimer clock;
+    clock.start();
+    auto call = std::async(std::launch::async,
+                           [&] { return library.getFiles([&](const QString &l) { lines << l; }, {17}, false, true); });
+    ASSERT_EQ(call.wait_for(std::chrono::milliseconds(1500)), std::future_status::timeout) << "ended by itself";
+    library.abort();
+    ASSERT_EQ(call.wait_for(std::chrono::seconds(3)), std::future_status::ready) << "still running after the abort";
+    EXPECT_FALSE(call.get());
+    EXPECT_TRUE(lines.join('\n').contains("Обмен прерван пользователем")) << lines.join('\n').toStdString();
+    expectNothingKept();
+    // An aborted transfer window starts nothing more.
+    EXPECT_FALSE(library.getFiles([&](const QString &l) { lines << l; }, {17}, false, true));
 }
 
 TEST(TransferLibraryLoading, MissingLibraryOrExportIsAnErrorNamingTheFile)

@@ -136,6 +136,7 @@ struct Installation {
         QFile::copy(QStringLiteral(KX_TRANSFER_LIBRARY), program + QStringLiteral("libKXOrder.so"));
     }
 
+    // Short limits: a test that waits for one waits seconds, not minutes.
     void useServer(const QString &url, int responseSeconds = 5) const
     {
         const config::IniFile ini(program + QStringLiteral("KXOrder.ini"));

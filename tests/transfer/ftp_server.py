@@ -19,6 +19,7 @@ parser.add_argument("--unreadable", help="a folder whose files may be listed but
 parser.add_argument("--lifetime", type=float, default=120)
 parser.add_argument("--silent", action="store_true", help="accept connections and never answer")
 parser.add_argument("--growing", help="a file the distributor is still writing: each RETR of it grows it first")
+parser.add_argument("--trickle", action="store_true", help="send every file at 3 bytes a second")
 parser.add_argument("--lying-size", help="NAME=N: SIZE answers N for that file")
 args = parser.parse_args()
 
@@ -78,6 +79,13 @@ class Hostile(handler):
 
 
 handler = Hostile
+if args.trickle:
+    from pyftpdlib.handlers import ThrottledDTPHandler
+
+    class Trickle(ThrottledDTPHandler):
+        write_limit = 3
+
+    handler.dtp_handler = Trickle
 handler.authorizer = authorizer
 handler.permit_foreign_addresses = False
 handler.passive_ports = None
