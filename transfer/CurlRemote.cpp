@@ -3,7 +3,10 @@
 #include "TransferControl.h"
 #include "TransferFailure.h"
 
+#include "codepages/CodePage.h"
+
 #include <QFile>
+#include <QStringDecoder>
 #include <QUrl>
 
 namespace transfer {
@@ -68,7 +71,7 @@ CurlEasy CurlRemote::handle(const QString &folder, const QString &name, qint64 b
     if (!curl)
         throw TransferFailure(QStringLiteral("Не удалось начать обмен (libcurl)"));
     CURL *c = curl.get();
-    const QByteArray url = (base_ + folder + name).toUtf8();
+    const QByteArray url = (base_ + folder).toUtf8() + wireName(name).toPercentEncoding();
     curl_easy_setopt(c, CURLOPT_URL, url.constData()); // libcurl copies strings
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp,sftp");
     curl_easy_setopt(c, CURLOPT_USERNAME, settings_.user.toUtf8().constData());
@@ -126,16 +129,24 @@ QStringList CurlRemote::list(const QString &folder)
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &listing);
     if (perform(curl.get(), QStringLiteral("список ") + folder, false) != CURLE_OK)
         return {};
+    // UTF-8 when the whole listing is, else a Windows server's Cyrillic code
+    // page; the names go back to the server in the bytes it listed.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString decoded = utf8(listing);
+    const bool cp1251 = utf8.hasError();
     QStringList names;
     for (const QByteArray &line : listing.split('\n')) {
-        QString name = QString::fromUtf8(line.trimmed());
-        // Some servers list "folder/name".
-        name = name.mid(name.lastIndexOf(u'/') + 1);
-        if (!name.isEmpty())
-            names << name;
+        const QByteArray raw = line.trimmed();
+        if (raw.isEmpty())
+            continue;
+        const QString name = cp1251 ? codepages::CodePage::byNumber(1251).decode(raw) : QString::fromUtf8(raw);
+        wireNames_.insert(name, raw);
+        names << name;
     }
     return names;
 }
+
+QByteArray CurlRemote::wireName(const QString &name) const { return wireNames_.value(name, name.toUtf8()); }
 
 RemoteFile CurlRemote::stat(const QString &folder, const QString &name)
 {
@@ -182,17 +193,17 @@ void CurlRemote::upload(const QString &localPath, const QString &folder, const Q
     perform(curl.get(), QStringLiteral("отправка ") + name);
 }
 
-QString CurlRemote::sftpPath(const QString &folder, const QString &name) const
+QByteArray CurlRemote::sftpPath(const QString &folder, const QString &name) const
 {
-    return QUrl(base_).path() + folder + name;
+    return '"' + (QUrl(base_).path() + folder).toUtf8() + wireName(name) + '"';
 }
 
-void CurlRemote::command(const QString &folder, const QStringList &commands, const QString &what)
+void CurlRemote::command(const QString &folder, const QList<QByteArray> &commands, const QString &what)
 {
     CurlEasy curl = handle(folder);
     CurlList list;
-    for (const QString &line : commands) {
-        curl_slist *longer = curl_slist_append(list.get(), line.toUtf8().constData());
+    for (const QByteArray &line : commands) {
+        curl_slist *longer = curl_slist_append(list.get(), line.constData());
         if (!longer)
             throw TransferFailure(QStringLiteral("Не удалось начать обмен (libcurl)"));
         (void)list.release();
@@ -208,19 +219,18 @@ void CurlRemote::rename(const QString &folder, const QString &from, const QStrin
 {
     const QString what = QStringLiteral("переименование ") + from;
     if (sftp_)
-        command(folder, {QStringLiteral("rename \"%1\" \"%2\"").arg(sftpPath(folder, from), sftpPath(folder, to))},
-                what);
+        command(folder, {"rename " + sftpPath(folder, from) + ' ' + sftpPath(folder, to)}, what);
     else
-        command(folder, {QStringLiteral("RNFR ") + from, QStringLiteral("RNTO ") + to}, what);
+        command(folder, {"RNFR " + wireName(from), "RNTO " + wireName(to)}, what);
 }
 
 void CurlRemote::remove(const QString &folder, const QString &name)
 {
     const QString what = QStringLiteral("удаление ") + name;
     if (sftp_)
-        command(folder, {QStringLiteral("rm \"%1\"").arg(sftpPath(folder, name))}, what);
+        command(folder, {"rm " + sftpPath(folder, name)}, what);
     else
-        command(folder, {QStringLiteral("DELE ") + name}, what);
+        command(folder, {"DELE " + wireName(name)}, what);
 }
 
 } // namespace transfer

@@ -5,6 +5,7 @@
 #include "TransferSettings.h"
 
 #include <QByteArray>
+#include <QHash>
 
 namespace transfer {
 
@@ -26,8 +27,10 @@ private:
     CurlEasy handle(const QString &folder, const QString &name = {}, qint64 bytes = 0);
     // Runs the request; a failure becomes a TransferFailure with the server's answer.
     CURLcode perform(CURL *curl, const QString &what, bool missingIsError = true);
-    void command(const QString &folder, const QStringList &commands, const QString &what);
-    QString sftpPath(const QString &folder, const QString &name) const;
+    void command(const QString &folder, const QList<QByteArray> &commands, const QString &what);
+    // The name in the bytes the server listed it in (UTF-8 for names of ours).
+    QByteArray wireName(const QString &name) const;
+    QByteArray sftpPath(const QString &folder, const QString &name) const;
 
     TransferSettings settings_;
     bool passive_;
@@ -36,6 +39,7 @@ private:
     QString base_; // the address curl gets, ending with '/'
     char error_[CURL_ERROR_SIZE] = {};
     QByteArray lastAnswer_;
+    QHash<QString, QByteArray> wireNames_;
 };
 
 } // namespace transfer

@@ -83,6 +83,21 @@ bool fetchOne(Remote &remote, const Job &job, const QString &name, const InfoSin
     return true;
 }
 
+// One line for a folder however many names a server lists that we refuse.
+void reportRefusedNames(const QString &folder, const QStringList &refused, const InfoSink &info)
+{
+    if (refused.isEmpty())
+        return;
+    constexpr int kNamed = 5;
+    QString named = refused.mid(0, kNamed).join(QStringLiteral(", "));
+    if (refused.size() > kNamed)
+        named += QStringLiteral(", …");
+    info(QStringLiteral("В папке %1 пропущено файлов с недопустимыми именами: %2 (%3)")
+             .arg(folder)
+             .arg(refused.size())
+             .arg(named));
+}
+
 } // namespace
 
 bool fetchPackages(Remote &remote, const TransferSettings &settings, const QList<int> &ids, bool invoices,
@@ -93,11 +108,12 @@ bool fetchPackages(Remote &remote, const TransferSettings &settings, const QList
     try {
         for (const Job &job : jobsFor(settings, ids, invoices)) {
             int taken = 0;
+            QStringList refused;
             for (const QString &name : remote.list(job.remoteFolder)) {
                 if (!name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
                     continue;
                 if (!acceptableName(name)) {
-                    info(QStringLiteral("Пропущен файл с недопустимым именем в папке %1").arg(job.remoteFolder));
+                    refused << name;
                     continue;
                 }
                 if (++taken > kMaxPackagesPerFolder) {
@@ -110,6 +126,7 @@ bool fetchPackages(Remote &remote, const TransferSettings &settings, const QList
                 arrived.append({job.remoteFolder, name});
                 priceArrived = priceArrived || job.price;
             }
+            reportRefusedNames(job.remoteFolder, refused, info);
         }
     } catch (const TransferFailure &failure) {
         info(failure.message());

@@ -131,8 +131,19 @@ TEST_P(TransferLibraryTest, NamesAServerShouldNotSendAreLeftThere)
     ASSERT_TRUE(fetch({17}, false)) << joined().toStdString();
     EXPECT_TRUE(QDir(inst.program + "IN").entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_EQ(QDir(inst.root + "price").entryList(QDir::Files | QDir::Hidden).size(), 3);
-    // A local root does not list the hidden one at all.
-    EXPECT_GE(lines.filter("Пропущен файл").size(), 2) << joined().toStdString();
+    // One line for the folder; a local root does not list the hidden one at all.
+    const QStringList refused = lines.filter("пропущено файлов с недопустимыми именами");
+    ASSERT_EQ(refused.size(), 1) << joined().toStdString();
+    EXPECT_TRUE(refused.first().contains("with space.zip")) << joined().toStdString();
+}
+
+TEST_P(TransferLibraryTest, PackagesNamedInCyrillicArrive)
+{
+    const QByteArray price = packageBytes("p");
+    ASSERT_TRUE(writeBytes(inst.root + "price/Прайс_ёж.zip", price));
+    ASSERT_TRUE(fetch({17}, false)) << joined().toStdString();
+    EXPECT_EQ(bytesOf(inst.program + "IN/Прайс_ёж.zip"), price);
+    EXPECT_FALSE(QFile::exists(inst.root + "price/Прайс_ёж.zip")) << joined().toStdString();
 }
 
 TEST_P(TransferLibraryTest, UploadRenamesOnTheServerThenDeletesTheLocalPackage)
@@ -261,6 +272,35 @@ TEST(TransferLibraryTimeouts, DeadAndSilentServersEndTheCallWithFalse)
         EXPECT_LT(clock.elapsed(), 8000) << c.name;
         EXPECT_TRUE(lines.join('\n').contains("Ошибка")) << c.name << lines.join('\n').toStdString();
     }
+}
+
+// A listing with names a server should not send: each is refused (never
+// fetched by its last part), all counted in one line naming the first few.
+// A Windows server lists Cyrillic names in its own code page: they arrive.
+TEST(TransferLibraryListing, NamesWithAPathAreRefusedAndCyrillicNamesArriveFromAWindowsServer)
+{
+    QStringList hostile = {"../x.zip", "sub/x.zip", "..\\x.zip"};
+    for (int i = 0; i < 20; ++i)
+        hostile << QStringLiteral("evil/%1.zip").arg(i);
+    Installation inst;
+    FtpServer server(inst.root, {"--cp1251", "--extra-names", hostile.join('|')});
+    ASSERT_GT(server.port(), 0);
+    inst.useServer(server.url());
+    const QByteArray x = packageBytes("x"), cyrillic = packageBytes("c");
+    ASSERT_TRUE(writeBytes(inst.root + "price/x.zip", x));
+    ASSERT_TRUE(writeBytes(inst.root + "price/Прайс.zip", cyrillic));
+    QStringList lines;
+    exchange::TransferLibrary library(inst.library());
+    ASSERT_TRUE(library.getFiles([&](const QString &l) { lines << l; }, {17}, false, true))
+        << lines.join('\n').toStdString();
+    EXPECT_EQ(QDir(inst.program + "IN").entryList(QDir::Files | QDir::Hidden), QStringList({"x.zip", "Прайс.zip"}));
+    EXPECT_EQ(bytesOf(inst.program + "IN/Прайс.zip"), cyrillic);
+    EXPECT_FALSE(QFile::exists(inst.root + "price/Прайс.zip"));
+    EXPECT_EQ(lines.filter("Получен x.zip").size(), 1) << lines.join('\n').toStdString();
+    const QStringList refused = lines.filter("недопустимыми именами");
+    ASSERT_EQ(refused.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(refused.first().contains(": 23 (../x.zip, sub/x.zip, ..\\x.zip, evil/0.zip, evil/1.zip, …)"))
+        << refused.first().toStdString();
 }
 
 // A server that sends 3 bytes a second: the minimum rate ends the call after

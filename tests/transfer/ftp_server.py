@@ -19,6 +19,8 @@ parser.add_argument("--unreadable", help="a folder whose files may be listed but
 parser.add_argument("--lifetime", type=float, default=120)
 parser.add_argument("--silent", action="store_true", help="accept connections and never answer")
 parser.add_argument("--growing", help="a file the distributor is still writing: each RETR of it grows it first")
+parser.add_argument("--cp1251", action="store_true", help="names on the wire in the Windows Cyrillic code page")
+parser.add_argument("--extra-names", help="names joined by '|' that the listing of price/ adds")
 parser.add_argument("--trickle", action="store_true", help="send every file at 3 bytes a second")
 parser.add_argument("--lying-size", help="NAME=N: SIZE answers N for that file")
 args = parser.parse_args()
@@ -65,6 +67,19 @@ if args.tls_cert:
 
 
 class Hostile(handler):
+    def decode(self, bytes):
+        return bytes.decode("cp1251" if args.cp1251 else "utf8", self.unicode_errors)
+
+    def ftp_NLST(self, path):
+        if not (args.cp1251 or args.extra_names):
+            return super().ftp_NLST(path)
+        listing = sorted(self.run_as_current_user(self.fs.listdir, path))
+        if args.extra_names and path.rstrip("/").endswith("/price"):
+            listing += args.extra_names.split("|")
+        data = "".join(name + "\r\n" for name in listing)
+        self.push_dtp_data(data.encode("cp1251" if args.cp1251 else "utf8"), cmd="NLST")
+        return path
+
     def ftp_SIZE(self, path):
         if args.lying_size and path.endswith("/" + args.lying_size.split("=")[0]):
             self.respond("213 " + args.lying_size.split("=")[1])
