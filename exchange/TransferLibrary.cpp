@@ -48,7 +48,7 @@ QString TransferLibrary::installedFolder()
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + u'/' + QStringLiteral(KX_TRANSFER_DIR_FROM_BIN));
 }
 
-TransferLibrary::TransferLibrary(const QString &fileName) : library_(fileName)
+TransferLibrary::TransferLibrary(const QString &fileName) : library_(fileName), fileName_(sharedObjectPath(fileName))
 {
     if (!library_.load())
         throw ExchangeError(QStringLiteral("Не найдена библиотека обмена %1, обмен невозможен (%2)")
@@ -56,6 +56,7 @@ TransferLibrary::TransferLibrary(const QString &fileName) : library_(fileName)
     get_ = reinterpret_cast<void *>(library_.resolve(KX_GET_FTP_FILES));
     put_ = reinterpret_cast<void *>(library_.resolve(KX_PUT_FTP_FILES));
     abort_ = reinterpret_cast<void *>(library_.resolve(KX_ABORT_FTP));
+    check_ = reinterpret_cast<void *>(library_.resolve(KX_CHECK_FTP_SERVER));
     if (!get_ || !put_) {
         const QString name = sharedObjectPath(fileName);
         library_.unload();
@@ -69,7 +70,7 @@ TransferLibrary::~TransferLibrary() { unload(); }
 void TransferLibrary::unload()
 {
     const std::lock_guard lock(abortMutex_);
-    get_ = put_ = abort_ = nullptr;
+    get_ = put_ = abort_ = check_ = nullptr;
     if (library_.isLoaded())
         library_.unload();
 }
@@ -123,6 +124,27 @@ bool TransferLibrary::putFiles(const TransferLine &line, bool passive)
         return false;
     auto call = reinterpret_cast<KxPutFtpFiles>(put_);
     return guardedCall([&] { return call(forwardLine, const_cast<TransferLine *>(&line), passive ? 1 : 0) != 0; });
+}
+
+TransferLibrary::ServerCheck TransferLibrary::checkServer(const TransferLine &line, const QString &url,
+                                                          const QString &user, const QString &password, bool passive,
+                                                          const QString &trustFingerprint)
+{
+    if (!check_)
+        throw ExchangeError(QStringLiteral("В библиотеке обмена %1 нет функции %2")
+                                .arg(fileName_, QString::fromLatin1(KX_CHECK_FTP_SERVER)));
+    constexpr int kFingerprintSize = 128;
+    char fingerprint[kFingerprintSize] = {};
+    const QByteArray trust = trustFingerprint.toLatin1();
+    const int result = reinterpret_cast<KxCheckFtpServer>(check_)(
+        forwardLine, const_cast<TransferLine *>(&line), url.toUtf8().constData(), user.toUtf8().constData(),
+        password.toUtf8().constData(), passive ? 1 : 0, trust.isEmpty() ? nullptr : trust.constData(), fingerprint,
+        kFingerprintSize);
+    ServerCheck check;
+    check.result = result == 1 ? ServerCheck::Connected : result == 2 ? ServerCheck::UnknownKey : ServerCheck::Failed;
+    if (check.result == ServerCheck::UnknownKey)
+        check.fingerprint = QString::fromLatin1(fingerprint);
+    return check;
 }
 
 } // namespace exchange

@@ -41,6 +41,15 @@ public:
     // keeps any later one from starting. A library without the abort export
     // ends its call by its time-outs.
     void abort();
+
+    // InternalCheckFTPServer: connects with the given address and account.
+    // A library without it is an ExchangeError naming the file.
+    struct ServerCheck {
+        enum Result { Failed, Connected, UnknownKey } result = Failed;
+        QString fingerprint; // of the SFTP server's key when it is unknown
+    };
+    ServerCheck checkServer(const TransferLine &line, const QString &url, const QString &user, const QString &password,
+                            bool passive, const QString &trustFingerprint = {});
     bool canAbort() const { return abort_ != nullptr; }
 
     void unload();
@@ -50,6 +59,8 @@ private:
     void *get_ = nullptr;
     void *put_ = nullptr;
     void *abort_ = nullptr;
+    void *check_ = nullptr;
+    QString fileName_;
     std::mutex abortMutex_; // orders the abort against the start and end of a call
     bool running_ = false;
     bool aborted_ = false;

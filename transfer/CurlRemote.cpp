@@ -50,6 +50,11 @@ size_t readFromFile(char *data, size_t size, size_t count, void *user)
     return got < 0 ? CURL_READFUNC_ABORT : size_t(got);
 }
 
+int onHostKey(CURL *, const curl_khkey *, const curl_khkey *found, curl_khmatch match, void *remote)
+{
+    return static_cast<CurlRemote *>(remote)->judgeHostKey(found, match);
+}
+
 } // namespace
 
 CurlRemote::CurlRemote(const TransferSettings &settings, bool passive) : settings_(settings), passive_(passive)
@@ -95,6 +100,12 @@ CurlEasy CurlRemote::handle(const QString &folder, const QString &name, qint64 b
         curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
     if (!settings_.caFile.isEmpty())
         curl_easy_setopt(c, CURLOPT_CAINFO, settings_.caFile.toLocal8Bit().constData());
+    if (sftp_) {
+        // Without a known-hosts file libcurl would take any server's key.
+        curl_easy_setopt(c, CURLOPT_SSH_KNOWNHOSTS, QFile::encodeName(settings_.knownHostsFile).constData());
+        curl_easy_setopt(c, CURLOPT_SSH_KEYFUNCTION, onHostKey);
+        curl_easy_setopt(c, CURLOPT_SSH_KEYDATA, this);
+    }
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discard);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, keepAnswer);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &lastAnswer_);
@@ -111,6 +122,8 @@ CURLcode CurlRemote::perform(CURL *curl, const QString &what, bool missingIsErro
     if (code == CURLE_OK)
         return code;
     throwIfAborted();
+    if (!refusedKey_.blob.isEmpty())
+        throw TransferFailure(refusedKeyText());
     if (!missingIsError && (code == CURLE_REMOTE_FILE_NOT_FOUND || code == CURLE_REMOTE_ACCESS_DENIED))
         return code;
     QString text =
@@ -118,6 +131,43 @@ CURLcode CurlRemote::perform(CURL *curl, const QString &what, bool missingIsErro
     if (!lastAnswer_.isEmpty())
         text += QStringLiteral("; ответ сервера: ") + QString::fromUtf8(lastAnswer_);
     throw TransferFailure(text);
+}
+
+int CurlRemote::judgeHostKey(const curl_khkey *found, curl_khmatch match)
+{
+    if (match == CURLKHMATCH_OK)
+        return CURLKHSTAT_FINE;
+    HostKey key;
+    if (found)
+        key.blob = found->len > 0 ? QByteArray(found->key, qsizetype(found->len)) : QByteArray::fromBase64(found->key);
+    if (match == CURLKHMATCH_MISSING && !trustedFingerprint_.isEmpty() && key.fingerprint() == trustedFingerprint_) {
+        try {
+            const QUrl url(base_);
+            addKnownHost(settings_.knownHostsFile, url.host(), url.port(22), key);
+            return CURLKHSTAT_FINE;
+        } catch (const TransferFailure &failure) {
+            keyFileError_ = failure.message();
+        }
+    }
+    refusedKey_ = key;
+    refusedMatch_ = match;
+    return CURLKHSTAT_REJECT;
+}
+
+QString CurlRemote::refusedKeyText() const
+{
+    const QUrl url(base_);
+    const QString host = knownHostName(url.host(), url.port(22));
+    if (!keyFileError_.isEmpty())
+        return keyFileError_;
+    if (refusedMatch_ == CURLKHMATCH_MISMATCH)
+        return QStringLiteral("Ошибка: ключ сервера %1 изменился (теперь %2, в %3 записан другой). Обмен не начат, "
+                              "пароль не отправлен: узнайте у поставщика, менял ли он ключ сервера")
+            .arg(host, refusedKey_.fingerprint(), settings_.knownHostsFile);
+    return QStringLiteral("Ошибка: ключ сервера %1 неизвестен (%2). Обмен не начат, пароль не отправлен: сверьте "
+                          "ключ с поставщиком и примите его в «Настройки» - «Сервер обмена...» - «Проверить "
+                          "соединение» (он будет записан в %3)")
+        .arg(host, refusedKey_.fingerprint(), settings_.knownHostsFile);
 }
 
 QStringList CurlRemote::list(const QString &folder)

@@ -65,6 +65,11 @@ TransferSettings readTransferSettings(const QString &folder)
     s.user = ini.readString(keys::kServer, keys::kServerUser);
     s.password = config::plainPasswordFromStored(ini.readString(keys::kServer, keys::kServerPassword));
     s.caFile = ini.readString(keys::kServer, QStringLiteral("CAFile"));
+    s.knownHostsFile = ini.readString(keys::kServer, QStringLiteral("KnownHosts")).trimmed();
+    if (s.knownHostsFile.isEmpty())
+        s.knownHostsFile = QStringLiteral("known_hosts");
+    if (QFileInfo(s.knownHostsFile).isRelative())
+        s.knownHostsFile = base + s.knownHostsFile;
     s.remotePrice = remoteFolder(ini, QStringLiteral("Price"), QStringLiteral("price"));
     s.remoteReferences = remoteFolder(ini, QStringLiteral("References"), QStringLiteral("reference"));
     s.remotePrescriptions = remoteFolder(ini, QStringLiteral("Prescriptions"), QStringLiteral("prescription"));

@@ -14,6 +14,7 @@ struct TransferSettings {
     QString user;
     QString password; // plain
     QString caFile; // certificate authority for ftps, empty for the system's
+    QString knownHostsFile; // the SFTP servers' keys, OpenSSH known_hosts form
 
     QString remotePrice, remoteReferences, remotePrescriptions, remoteNarcotics;
     QString remoteInvoices, remoteArchive, remoteProgram, remoteIncoming;
