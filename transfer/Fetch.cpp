@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace transfer {
 
@@ -22,6 +23,7 @@ struct Job {
     QString remoteFolder;
     QString localFolder;
     bool price = false;
+    QString invoicesOf = {}; // the sub-customer id of an invoices folder
 };
 
 struct Arrived {
@@ -34,7 +36,7 @@ QList<Job> jobsFor(const TransferSettings &s, const QList<int> &ids, bool invoic
     QList<Job> jobs;
     if (invoices) {
         for (int id : ids)
-            jobs.append({s.remoteInvoices + QString::number(id) + u'/', s.invoicesFolder});
+            jobs.append({s.remoteInvoices + QString::number(id) + u'/', s.invoicesFolder, false, QString::number(id)});
         return jobs;
     }
     jobs.append({s.remotePrice, s.priceFolder, true});
@@ -47,10 +49,28 @@ QList<Job> jobsFor(const TransferSettings &s, const QList<int> &ids, bool invoic
     return jobs;
 }
 
-// Takes one package into its working folder; false when the server's copy
-// is not whole yet (the distributor is still writing it, or the server
-// announces a size it does not send), and then nothing is kept locally.
-bool fetchOne(Remote &remote, const Job &job, const QString &name, const InfoSink &info)
+// The local name of a package. The sub-customers' invoices share one folder:
+// a name taken already in this fetch, or lying there still, gets the id in
+// front, so that no invoice replaces another.
+QString localNameFor(const Job &job, const QString &name, const QStringList &claimed)
+{
+    if (job.invoicesOf.isEmpty())
+        return name;
+    auto taken = [&](const QString &candidate) {
+        return claimed.contains(candidate, Qt::CaseInsensitive) || QFileInfo::exists(job.localFolder + candidate);
+    };
+    QString candidate = name;
+    for (int n = 1; taken(candidate); ++n)
+        candidate =
+            n == 1 ? job.invoicesOf + u'_' + name : QStringLiteral("%1_%2_%3").arg(job.invoicesOf).arg(n).arg(name);
+    return candidate;
+}
+
+// Takes one package into its working folder under `localName`; false when
+// the server's copy is not whole yet (the distributor is still writing it,
+// or the server announces a size it does not send), and then nothing is
+// kept locally.
+bool fetchOne(Remote &remote, const Job &job, const QString &name, const QString &localName, const InfoSink &info)
 {
     const RemoteFile before = remote.stat(job.remoteFolder, name);
     if (!before.exists())
@@ -58,8 +78,8 @@ bool fetchOne(Remote &remote, const Job &job, const QString &name, const InfoSin
     if (before.size > kMaxDownloadSize)
         throw TransferFailure(QStringLiteral("Ошибка: файл %1 слишком велик (%2 байт)").arg(name).arg(before.size));
     QDir().mkpath(job.localFolder);
-    const QString target = job.localFolder + name;
-    const QString partial = job.localFolder + u'.' + name + QStringLiteral(".part");
+    const QString target = job.localFolder + localName;
+    const QString partial = job.localFolder + u'.' + localName + QStringLiteral(".part");
     try {
         const qint64 got = remote.download(job.remoteFolder, name, partial, before.size);
         const RemoteFile after = remote.stat(job.remoteFolder, name);
@@ -79,7 +99,10 @@ bool fetchOne(Remote &remote, const Job &job, const QString &name, const InfoSin
         QFile::remove(partial);
         throw;
     }
-    info(QStringLiteral("Получен %1 (%2 байт)").arg(name).arg(before.size));
+    if (localName == name)
+        info(QStringLiteral("Получен %1 (%2 байт)").arg(name).arg(before.size));
+    else
+        info(QStringLiteral("Получен %1 (%2 байт) как %3").arg(name).arg(before.size).arg(localName));
     return true;
 }
 
@@ -104,6 +127,7 @@ bool fetchPackages(Remote &remote, const TransferSettings &settings, const QList
                    const InfoSink &info)
 {
     QList<Arrived> arrived;
+    QStringList claimed; // local names of this fetch, for the shared invoices folder
     bool priceArrived = false;
     try {
         for (const Job &job : jobsFor(settings, ids, invoices)) {
@@ -121,8 +145,10 @@ bool fetchPackages(Remote &remote, const TransferSettings &settings, const QList
                              .arg(job.remoteFolder));
                     break;
                 }
-                if (!fetchOne(remote, job, name, info))
+                const QString localName = localNameFor(job, name, claimed);
+                if (!fetchOne(remote, job, name, localName, info))
                     continue;
+                claimed << localName;
                 arrived.append({job.remoteFolder, name});
                 priceArrived = priceArrived || job.price;
             }

@@ -110,6 +110,26 @@ TEST_P(TransferLibraryTest, InvoicesRefreshTakesOnlyTheListedSubCustomersInvoice
     EXPECT_TRUE(QFile::exists(inst.root + "invoice/19/c.zip"));
 }
 
+TEST_P(TransferLibraryTest, SameNamedInvoicesOfTwoSubCustomersBothArrive)
+{
+    const QByteArray first = packageBytes("17"), second = packageBytes("18 other"), third = packageBytes("19");
+    const QByteArray fourth = packageBytes("20"), waiting = packageBytes("not unpacked yet");
+    ASSERT_TRUE(writeBytes(inst.root + "invoice/17/inv.zip", first));
+    ASSERT_TRUE(writeBytes(inst.root + "invoice/18/inv.zip", second));
+    ASSERT_TRUE(writeBytes(inst.root + "invoice/19/old.zip", third));
+    ASSERT_TRUE(writeBytes(inst.root + "invoice/20/INV.zip", fourth));
+    ASSERT_TRUE(writeBytes(inst.program + "Invoice/old.zip", waiting));
+    ASSERT_TRUE(fetch({17, 18, 19, 20}, true)) << joined().toStdString();
+    EXPECT_EQ(bytesOf(inst.program + "Invoice/inv.zip"), first);
+    EXPECT_EQ(bytesOf(inst.program + "Invoice/18_inv.zip"), second);
+    EXPECT_EQ(bytesOf(inst.program + "Invoice/19_old.zip"), third);
+    EXPECT_EQ(bytesOf(inst.program + "Invoice/20_INV.zip"), fourth) << "the unpack does not tell letter case apart";
+    EXPECT_EQ(bytesOf(inst.program + "Invoice/old.zip"), waiting);
+    EXPECT_EQ(QDir(inst.program + "Invoice").entryList(QDir::Files | QDir::Hidden).size(), 5);
+    for (const char *taken : {"invoice/17/inv.zip", "invoice/18/inv.zip", "invoice/19/old.zip", "invoice/20/INV.zip"})
+        EXPECT_FALSE(QFile::exists(inst.root + taken)) << taken;
+}
+
 TEST_P(TransferLibraryTest, APackageCutShortOnTheServerIsLeftThereAndNotKept)
 {
     const QByteArray whole = packageBytes(QByteArray(5000, 'c'));
