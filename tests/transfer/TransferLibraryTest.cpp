@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
+#include <QThread>
 
 #include <future>
 
@@ -224,6 +225,43 @@ INSTANTIATE_TEST_SUITE_P(Server, UploadRefusalTest,
                          ::testing::Values(Refusal{"storeRefused", "elr", true},
                                            Refusal{"renameRefused", "elradw", true}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The program killed after the server renamed the package and before the
+// local delete: the next upload sends nothing twice and reports success.
+TEST(TransferLibraryUpload, AnUploadKilledAfterTheServersRenameIsNotSentAgain)
+{
+    Installation inst;
+    const QByteArray package = packageBytes(QByteArray(30000, 'k'));
+    ASSERT_TRUE(writeBytes(inst.program + "Out/Z17_.zip", package));
+    {
+        FtpServer stalling(inst.root, {"--stall-after-rename", "30"});
+        ASSERT_GT(stalling.port(), 0);
+        inst.useServer(stalling.url(), 30);
+        QProcess call;
+        call.start(QStringLiteral(KX_TRANSFER_CALL), {inst.library()});
+        ASSERT_TRUE(call.waitForStarted(5000));
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFile::exists(inst.root + "incoming/Z17_.zip") && clock.elapsed() < 20000)
+            QThread::msleep(20);
+        ASSERT_TRUE(QFile::exists(inst.root + "incoming/Z17_.zip")) << "the server never renamed it";
+        call.kill();
+        call.waitForFinished(5000);
+    }
+    ASSERT_EQ(bytesOf(inst.program + "Out/Z17_.zip"), package) << "killed before its delete";
+
+    FtpServer server(inst.root);
+    ASSERT_GT(server.port(), 0);
+    inst.useServer(server.url());
+    QStringList lines;
+    exchange::TransferLibrary library(inst.library());
+    EXPECT_TRUE(library.putFiles([&](const QString &l) { lines << l; }, true)) << lines.join('\n').toStdString();
+    EXPECT_EQ(QDir(inst.root + "incoming").entryList(QDir::Files), QStringList{"Z17_.zip"});
+    EXPECT_EQ(bytesOf(inst.root + "incoming/Z17_.zip"), package);
+    EXPECT_TRUE(QDir(inst.program + "Out").entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << "the package and its record are gone";
+    EXPECT_TRUE(lines.join('\n').contains("повторно не отправляется")) << lines.join('\n').toStdString();
+}
 
 TEST(TransferLibraryFetch, AFetchThatFailsHalfWayLeavesEveryPackageOnTheServer)
 {

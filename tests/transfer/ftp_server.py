@@ -21,6 +21,8 @@ parser.add_argument("--silent", action="store_true", help="accept connections an
 parser.add_argument("--growing", help="a file the distributor is still writing: each RETR of it grows it first")
 parser.add_argument("--cp1251", action="store_true", help="names on the wire in the Windows Cyrillic code page")
 parser.add_argument("--extra-names", help="names joined by '|' that the listing of price/ adds")
+parser.add_argument("--stall-after-rename", type=float, default=0,
+                    help="rename, then answer only after this many seconds")
 parser.add_argument("--trickle", action="store_true", help="send every file at 3 bytes a second")
 parser.add_argument("--lying-size", help="NAME=N: SIZE answers N for that file")
 args = parser.parse_args()
@@ -85,6 +87,12 @@ class Hostile(handler):
             self.respond("213 " + args.lying_size.split("=")[1])
             return
         return super().ftp_SIZE(path)
+
+    def ftp_RNTO(self, path):
+        result = super().ftp_RNTO(path)
+        if args.stall_after_rename:
+            time.sleep(args.stall_after_rename)
+        return result
 
     def ftp_RETR(self, file):
         if args.growing and file.endswith("/" + args.growing):
