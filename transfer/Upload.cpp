@@ -1,6 +1,7 @@
 #include "Transfers.h"
 
 #include "SentRecord.h"
+#include "TransferControl.h"
 #include "TransferFailure.h"
 #include "TransferSettings.h"
 
@@ -29,15 +30,44 @@ QString freeName(const QString &name, const QStringList &taken)
     }
 }
 
+// Sends the package as `partial`. A server may answer an error once every byte
+// is out (vsftpd with TLS waits for a close of the data connection that
+// libcurl does not always send): the size on the server decides, and a file
+// that is not whole is sent once more.
+void send(Remote &remote, const QString &folder, const QString &path, const QString &partial, const InfoSink &info)
+{
+    const qint64 size = QFileInfo(path).size();
+    for (int attempt = 1;; ++attempt) {
+        try {
+            remote.upload(path, folder, partial);
+            return;
+        } catch (const TransferFailure &failure) {
+            if (abortRequested())
+                throw;
+            if (remote.stat(folder, partial).size == size) {
+                info(failure.message());
+                info(QStringLiteral("Сервер ответил ошибкой, но файл %1 получил целиком (%2 байт): он принят")
+                         .arg(partial)
+                         .arg(size));
+                return;
+            }
+            if (attempt == 2)
+                throw;
+            info(failure.message());
+            info(QStringLiteral("Файл %1 на сервере не целиком, отправляется ещё раз").arg(partial));
+        }
+    }
+}
+
 // Sends the package as target.part, checks its size on the server, records
 // it as sent and renames it to target.
-void uploadOne(Remote &remote, const QString &folder, const QString &path, const QString &target)
+void uploadOne(Remote &remote, const QString &folder, const QString &path, const QString &target, const InfoSink &info)
 {
     const QString partial = target + QStringLiteral(".part");
     const qint64 size = QFileInfo(path).size();
     SentRecord record{size, packageDigest(path), target};
     try {
-        remote.upload(path, folder, partial);
+        send(remote, folder, path, partial, info);
         const qint64 held = remote.stat(folder, partial).size;
         if (held != size)
             throw TransferFailure(
@@ -116,7 +146,7 @@ bool uploadPackages(Remote &remote, const TransferSettings &settings, const Info
             const QString path = settings.ordersFolder + name;
             if (!sentBefore(remote, settings.remoteIncoming, path, info)) {
                 const QString target = freeName(name, taken);
-                uploadOne(remote, settings.remoteIncoming, path, target);
+                uploadOne(remote, settings.remoteIncoming, path, target, info);
                 taken << target;
                 info(QStringLiteral("Отправлен %1 (%2 байт)").arg(target).arg(QFileInfo(path).size()));
             }

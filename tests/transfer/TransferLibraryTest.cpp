@@ -263,6 +263,24 @@ TEST(TransferLibraryUpload, AnUploadKilledAfterTheServersRenameIsNotSentAgain)
     EXPECT_TRUE(lines.join('\n').contains("повторно не отправляется")) << lines.join('\n').toStdString();
 }
 
+// A server that answers 426 after it received every byte: the size on the
+// server shows the package whole, and it is taken as sent.
+TEST(TransferLibraryUpload, AnErrorAnsweredAfterTheWholeUploadIsJudgedByTheSizeOnTheServer)
+{
+    Installation inst;
+    FtpServer server(inst.root, {"--426-after-store"});
+    ASSERT_GT(server.port(), 0);
+    inst.useServer(server.url());
+    const QByteArray package = packageBytes(QByteArray(40000, 's'));
+    ASSERT_TRUE(writeBytes(inst.program + "Out/Z17_.zip", package));
+    QStringList lines;
+    exchange::TransferLibrary library(inst.library());
+    EXPECT_TRUE(library.putFiles([&](const QString &l) { lines << l; }, true)) << lines.join('\n').toStdString();
+    EXPECT_EQ(bytesOf(inst.root + "incoming/Z17_.zip"), package);
+    EXPECT_FALSE(QFile::exists(inst.program + "Out/Z17_.zip"));
+    EXPECT_TRUE(lines.join('\n').contains("получил целиком")) << lines.join('\n').toStdString();
+}
+
 TEST(TransferLibraryFetch, AFetchThatFailsHalfWayLeavesEveryPackageOnTheServer)
 {
     Installation inst;

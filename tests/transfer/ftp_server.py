@@ -23,6 +23,8 @@ parser.add_argument("--cp1251", action="store_true", help="names on the wire in 
 parser.add_argument("--extra-names", help="names joined by '|' that the listing of price/ adds")
 parser.add_argument("--stall-after-rename", type=float, default=0,
                     help="rename, then answer only after this many seconds")
+parser.add_argument("--426-after-store", dest="answer_426", action="store_true",
+                    help="answer every finished upload with 426, as vsftpd does when TLS is not closed its way")
 parser.add_argument("--trickle", action="store_true", help="send every file at 3 bytes a second")
 parser.add_argument("--lying-size", help="NAME=N: SIZE answers N for that file")
 args = parser.parse_args()
@@ -87,6 +89,16 @@ class Hostile(handler):
             self.respond("213 " + args.lying_size.split("=")[1])
             return
         return super().ftp_SIZE(path)
+
+    def ftp_STOR(self, file, mode="w"):
+        self.storing = True
+        return super().ftp_STOR(file, mode)
+
+    def respond(self, resp, logfun=None):
+        if args.answer_426 and getattr(self, "storing", False) and resp.startswith("226"):
+            self.storing = False
+            resp = "426 Failure reading network stream."
+        return super().respond(resp) if logfun is None else super().respond(resp, logfun)
 
     def ftp_RNTO(self, path):
         result = super().ftp_RNTO(path)
