@@ -1,5 +1,6 @@
 #include "CurlRemote.h"
 
+#include "ProgressLines.h"
 #include "TransferControl.h"
 #include "TransferFailure.h"
 
@@ -8,6 +9,8 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace transfer {
 
@@ -42,7 +45,14 @@ size_t discard(char *, size_t size, size_t count, void *) { return size * count;
 
 // libcurl calls it at least once a second in every state, also while nothing
 // moves: a requested abort ends the request at once.
-int onProgress(void *, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return abortRequested() ? 1 : 0; }
+int onProgress(void *lines, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded)
+{
+    if (abortRequested())
+        return 1;
+    if (lines)
+        static_cast<ProgressLines *>(lines)->moved(qint64(std::max(downloaded, uploaded)));
+    return 0;
+}
 
 size_t readFromFile(char *data, size_t size, size_t count, void *user)
 {
@@ -57,7 +67,8 @@ int onHostKey(CURL *, const curl_khkey *, const curl_khkey *found, curl_khmatch 
 
 } // namespace
 
-CurlRemote::CurlRemote(const TransferSettings &settings, bool passive) : settings_(settings), passive_(passive)
+CurlRemote::CurlRemote(const TransferSettings &settings, bool passive, InfoSink info)
+    : settings_(settings), passive_(passive), info_(std::move(info))
 {
     base_ = settings.url;
     if (base_.startsWith(QLatin1String("ftps://"), Qt::CaseInsensitive)) {
@@ -94,6 +105,7 @@ CurlEasy CurlRemote::handle(const QString &folder, const QString &name, qint64 b
     curl_easy_setopt(c, CURLOPT_TIMEOUT, long(deadline));
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, nullptr);
     curl_easy_setopt(c, CURLOPT_FTPPORT, passive_ ? nullptr : "-");
     curl_easy_setopt(c, CURLOPT_FTP_USE_EPSV, 1L);
     if (explicitTls_)
@@ -217,6 +229,8 @@ qint64 CurlRemote::download(const QString &folder, const QString &name, const QS
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw TransferFailure(QStringLiteral("Не удалось создать файл %1").arg(localPath));
     CurlEasy curl = handle(folder, name, expectedSize);
+    ProgressLines lines(info_, QStringLiteral("Получение ") + name, expectedSize);
+    curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &lines);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, writeToFile);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &file);
     curl_easy_setopt(curl.get(), CURLOPT_MAXFILESIZE_LARGE, curl_off_t(kMaxDownloadSize));
@@ -236,6 +250,8 @@ void CurlRemote::upload(const QString &localPath, const QString &folder, const Q
     if (!file.open(QIODevice::ReadOnly))
         throw TransferFailure(QStringLiteral("Не удалось открыть файл %1").arg(localPath));
     CurlEasy curl = handle(folder, name, file.size());
+    ProgressLines lines(info_, QStringLiteral("Отправка ") + name, file.size());
+    curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &lines);
     curl_easy_setopt(curl.get(), CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_READFUNCTION, readFromFile);
     curl_easy_setopt(curl.get(), CURLOPT_READDATA, &file);

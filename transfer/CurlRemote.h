@@ -14,7 +14,7 @@ namespace transfer {
 // SFTP where libcurl offers it. Every step has its time-outs.
 class CurlRemote : public Remote {
 public:
-    CurlRemote(const TransferSettings &settings, bool passive);
+    CurlRemote(const TransferSettings &settings, bool passive, InfoSink info);
 
     // An SFTP server whose key the known_hosts file does not hold yet is
     // accepted, and its key added there, only when its fingerprint is this one.
@@ -45,6 +45,7 @@ private:
 
     TransferSettings settings_;
     bool passive_;
+    InfoSink info_;
     bool explicitTls_ = false;
     bool sftp_ = false;
     QString base_; // the address curl gets, ending with '/'

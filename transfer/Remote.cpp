@@ -36,7 +36,7 @@ std::unique_ptr<Remote> openRemote(const TransferSettings &settings, bool passiv
     }
     info(QStringLiteral("Соединение с %1 (%2)")
              .arg(url.host(), passive ? QStringLiteral("пассивный режим") : QStringLiteral("активный режим")));
-    return std::make_unique<CurlRemote>(settings, passive);
+    return std::make_unique<CurlRemote>(settings, passive, info);
 }
 
 } // namespace transfer

@@ -6,6 +6,7 @@
 #include "exchange/TransferLibrary.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QThread>
 
@@ -350,6 +351,29 @@ TEST(TransferLibraryTimeouts, DeadAndSilentServersEndTheCallWithFalse)
     }
 }
 
+// A file over 1 MB shows its progress, a line a second at most.
+TEST(TransferLibraryProgress, AFileOverAMegabyteShowsItsProgress)
+{
+    Installation inst;
+    FtpServer server(inst.root, {"--rate", "700000"});
+    ASSERT_GT(server.port(), 0);
+    inst.useServer(server.url());
+    const QByteArray price = packageBytes(QByteArray(1600000, 'm'));
+    ASSERT_TRUE(writeBytes(inst.root + "price/price.zip", price));
+    QStringList lines;
+    QElapsedTimer clock;
+    clock.start();
+    exchange::TransferLibrary library(inst.library());
+    ASSERT_TRUE(library.getFiles([&](const QString &l) { lines << l; }, {17}, false, true))
+        << lines.join('\n').toStdString();
+    const QStringList progress =
+        lines.filter(QRegularExpression("^Получение price.zip: \\d+ из \\d+ байт \\(\\d+%\\)$"));
+    EXPECT_GE(progress.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_LE(progress.size(), clock.elapsed() / 1000 + 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(progress.first().contains(QStringLiteral(" из %1 байт").arg(price.size())))
+        << progress.first().toStdString();
+}
+
 // A listing with names a server should not send: each is refused (never
 // fetched by its last part), all counted in one line naming the first few.
 // A Windows server lists Cyrillic names in its own code page: they arrive.
@@ -386,7 +410,7 @@ class TricklingServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        server = std::make_unique<FtpServer>(inst.root, QStringList{"--trickle"});
+        server = std::make_unique<FtpServer>(inst.root, QStringList{"--rate", "3"});
         ASSERT_GT(server->port(), 0);
         inst.useServer(server->url());
         ASSERT_TRUE(writePackage(inst.root + "price/price.zip", QByteArray(5000, 't')));

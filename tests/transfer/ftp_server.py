@@ -25,7 +25,7 @@ parser.add_argument("--stall-after-rename", type=float, default=0,
                     help="rename, then answer only after this many seconds")
 parser.add_argument("--426-after-store", dest="answer_426", action="store_true",
                     help="answer every finished upload with 426, as vsftpd does when TLS is not closed its way")
-parser.add_argument("--trickle", action="store_true", help="send every file at 3 bytes a second")
+parser.add_argument("--rate", type=int, default=0, help="send at most this many bytes a second")
 parser.add_argument("--lying-size", help="NAME=N: SIZE answers N for that file")
 args = parser.parse_args()
 
@@ -114,13 +114,13 @@ class Hostile(handler):
 
 
 handler = Hostile
-if args.trickle:
+if args.rate:
     from pyftpdlib.handlers import ThrottledDTPHandler
 
-    class Trickle(ThrottledDTPHandler):
-        write_limit = 3
+    class Throttled(ThrottledDTPHandler):
+        write_limit = args.rate
 
-    handler.dtp_handler = Trickle
+    handler.dtp_handler = Throttled
 handler.authorizer = authorizer
 handler.permit_foreign_addresses = False
 handler.passive_ports = None
