@@ -38,6 +38,10 @@ public:
     virtual void refreshInvoices(windows::MainFrmServices &main) = 0; // acnRefreshInv
     virtual void sendOrders(windows::MainFrmServices &main) = 0; // acnSend
     virtual void deletePrepared(windows::MainFrmServices &main) = 0; // acnDelete
+
+    // A transfer is under way (its connection wait included): no window over
+    // a working-folder table may open until it ends.
+    virtual bool transferUnderway(const windows::MainFrmServices &) const { return false; }
 };
 
 } // namespace app

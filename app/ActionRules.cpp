@@ -9,15 +9,18 @@ ActionStates evaluateActionRules(const ActionRuleInputs &in)
     s.connect = !in.connected && !in.dialUpOpen && !f;
     s.refresh = !f;
     s.send = !f && !in.ordersFolderEmpty;
-    s.invoice = !in.invoicesFolderEmpty;
+    s.invoice = !f && !in.invoicesFolderEmpty;
     s.order = !in.orderOpen && !f && in.priceTableExists;
+    s.price = !f;
     s.priceFull = !in.priceOpen && !f && in.priceTableExists;
     s.newPrice = !in.newPriceOpen && !f && in.priceTableExists;
     s.tools = !in.toolsOpen && !f;
     s.reference = !f && !in.referencesFolderEmpty;
     s.archive = !f && !in.archiveFolderEmpty && !in.archiveOpen;
-    s.prescription = !in.prescriptionsOpen;
-    s.outboundn = !in.priceOpen;
+    s.prescription = !f && !in.prescriptionsOpen;
+    s.outboundn = !f && !in.priceOpen;
+    s.outboundnOrder = !f;
+    s.tableItems = !f;
     return s;
 }
 

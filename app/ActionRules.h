@@ -5,7 +5,9 @@ namespace app {
 // What the enabling rules of the main window's actions look at.
 struct ActionRuleInputs {
     bool connected = false; // the platform reports an internet connection
-    bool transferRunning = false; // a child "FTP" exists
+    // From the connection wait to the end of the transfer window: every window
+    // over a working-folder table stays closed, the transfer replaces them.
+    bool transferRunning = false;
     bool dialUpOpen = false; // child "Дозвон"
     bool orderOpen = false; // child "ЗАКАЗ"
     bool priceOpen = false; // child "ПРАЙС"
@@ -27,6 +29,7 @@ struct ActionStates {
     bool send = true;
     bool invoice = true;
     bool order = true;
+    bool price = true;
     bool priceFull = true;
     bool newPrice = true;
     bool tools = true;
@@ -34,6 +37,8 @@ struct ActionStates {
     bool archive = true;
     bool prescription = true;
     bool outboundn = true;
+    bool outboundnOrder = true;
+    bool tableItems = true; // the reference and invoice menus' tables
 
     bool operator==(const ActionStates &) const = default;
 };

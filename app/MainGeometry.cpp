@@ -24,10 +24,12 @@ MainGeometry MainGeometry::read(const config::IniFile &settings)
 
 void MainGeometry::write(const config::IniFile &settings) const
 {
-    settings.writeInteger(keys::kMain, keys::kTop, top);
-    settings.writeInteger(keys::kMain, keys::kLeft, left);
-    settings.writeInteger(keys::kMain, keys::kWidth, width);
-    settings.writeInteger(keys::kMain, keys::kHeight, height);
+    config::writeLayout([&] {
+        settings.writeInteger(keys::kMain, keys::kTop, top);
+        settings.writeInteger(keys::kMain, keys::kLeft, left);
+        settings.writeInteger(keys::kMain, keys::kWidth, width);
+        settings.writeInteger(keys::kMain, keys::kHeight, height);
+    });
 }
 
 // Position of the frame and size of the window; the window manager's

@@ -49,6 +49,11 @@ void ProgramActionHooks::sendOrders(windows::MainFrmServices &main) { exchange_w
 
 void ProgramActionHooks::deletePrepared(windows::MainFrmServices &main) { exchange_windows::acnDeleteExecute(main); }
 
+bool ProgramActionHooks::transferUnderway(const windows::MainFrmServices &main) const
+{
+    return exchange_windows::transferUnderway(main);
+}
+
 void ProgramActionHooks::openSettingsWindow(windows::MainFrmServices &main)
 {
     // The first argument "KVT" opens the administrator's pages.

@@ -15,12 +15,16 @@
 #include "config/IniFile.h"
 #include "config/ProgramFiles.h"
 #include "config/SettingsAccessors.h"
+#include "exchange/OldTables.h"
+#include "exchange_windows/MainFeedback.h"
+#include "ordering/OrderJournal.h"
 #include "platform/Connectivity.h"
 #include "platform/FileSystem.h"
 #include "platform/Services.h"
 #include "platform_widgets/ErrorReportingApplication.h"
 #include "schema/Catalogue.h"
 #include "tables/FileLookup.h"
+#include "tables/RestructureRecovery.h"
 #include "windows/Captions.h"
 #include "windows/IdleActionUpdater.h"
 
@@ -90,6 +94,17 @@ TMainFrm::TMainFrm(std::shared_ptr<ActionHooks> hooks, QWidget *parent)
     runStartupStep([] { OfferToHangUpActiveConnections(); });
     runStartupStep([this] { MainGeometry::read(config::IniFile(config::settingsFileName())).applyTo(*this); });
     fixFolders();
+    // Before any window opens a table: a restructure or a refresh cut off by
+    // a kill is finished, then an order creation is finished or undone.
+    runStartupStep([this] { recoverPriceFolder(); });
+    runStartupStep([this] {
+        for (const QString &done : tables::recoverRestructures(folders_[WorkFolder::Narcotics]))
+            setStatusText(done);
+    });
+    runStartupStep([this] {
+        if (const QString done = ordering::RecoverOrderCreation(config::programFolder()); !done.isEmpty())
+            setStatusText(done);
+    });
     runStartupStep([this] { BuildTableMenu(folders_[WorkFolder::References], actions_.pmReference); });
     runStartupStep([this] { BuildTableMenu(folders_[WorkFolder::Invoices], actions_.pmInvoice); });
     runStartupStep([this] { extendCaption(); });
@@ -128,11 +143,21 @@ void TMainFrm::runStartupStep(const std::function<void()> &step)
 void TMainFrm::fixFolders()
 {
     try {
-        folders_ = WorkFolders::fromSettings(config::IniFile(config::settingsFileName()), config::programFolder());
+        folders_ =
+            config::WorkFolders::fromSettings(config::IniFile(config::settingsFileName()), config::programFolder());
     } catch (const std::exception &error) {
-        folders_ = WorkFolders::defaults(config::programFolder());
+        folders_ = config::WorkFolders::defaults(config::programFolder());
         platform::ErrorReportingApplication::reportError(error);
     }
+}
+
+void TMainFrm::recoverPriceFolder()
+{
+    exchange_windows::MainFeedback feedback(*this);
+    const exchange::CarryReport report =
+        exchange::recoverPriceFolder(folders_[WorkFolder::Price], config::propertiesFileName(), feedback);
+    if (const QString dropped = exchange::droppedValuesMessage(report); !dropped.isEmpty())
+        feedback.showMessage(dropped);
 }
 
 void TMainFrm::extendCaption()
@@ -171,7 +196,10 @@ void TMainFrm::connectActions()
     const MainActions &a = actions_;
     using ordering::OrderWindowMode;
     const auto order = [this](OrderWindowMode mode, WorkFolder folder) {
-        return [this, mode, folder] { openOrderWindow(mode, folder); };
+        return [this, mode, folder] {
+            if (tableWindowsAllowed())
+                openOrderWindow(mode, folder);
+        };
     };
     connect(a.acnPrice, &QAction::triggered, this, order(OrderWindowMode::Price, WorkFolder::Price));
     connect(a.acnPriceFull, &QAction::triggered, this, order(OrderWindowMode::Price, WorkFolder::Price));
@@ -180,11 +208,15 @@ void TMainFrm::connectActions()
     connect(a.acnOutboundn, &QAction::triggered, this, order(OrderWindowMode::Price, WorkFolder::Narcotics));
     connect(a.acnOutboundnOrder, &QAction::triggered, this, order(OrderWindowMode::Order, WorkFolder::Narcotics));
     connect(a.acnArchive, &QAction::triggered, this, [this] {
+        if (!tableWindowsAllowed())
+            return;
         const QString archive = folders_[WorkFolder::Archive];
         hooks_->openArchiveWindow(*this, fileIn(archive, schema::kArchive), fileIn(archive, schema::kArchivePositions),
                                   captions::kOrder);
     });
     connect(a.acnPrescription, &QAction::triggered, this, [this] {
+        if (!tableWindowsAllowed())
+            return;
         hooks_->openPrescriptionsWindow(*this, captions::kPrescriptions,
                                         fileIn(folders_[WorkFolder::Prescriptions], schema::kPrescriptions));
     });
@@ -257,13 +289,25 @@ void TMainFrm::BuildTableMenu(const QString &folder, QMenu *menu)
         action->setToolTip(entry.path);
         action->setStatusTip(entry.path);
         action->setData(entry.path);
-        connect(action, &QAction::triggered, this,
-                [this, caption = entry.caption, path = entry.path] { hooks_->openTableWindow(*this, caption, path); });
+        connect(action, &QAction::triggered, this, [this, caption = entry.caption, path = entry.path] {
+            if (tableWindowsAllowed())
+                hooks_->openTableWindow(*this, caption, path);
+        });
         menu->addAction(action);
         tableActions_.push_back({action, entry.caption});
     }
+    const bool transfer = hooks_->transferUnderway(*this);
     for (const TableAction &t : tableActions_)
-        t.action->setEnabled(!childExists(t.caption));
+        t.action->setEnabled(!transfer && !childExists(t.caption));
+}
+
+// The second guard beside the action rules, which run only when the program is idle.
+bool TMainFrm::tableWindowsAllowed()
+{
+    if (!hooks_->transferUnderway(*this))
+        return true;
+    setStatusText(QStringLiteral("Дождитесь окончания обмена: прайс-лист и справочники сейчас обновляются"));
+    return false;
 }
 
 config::SettingsAccessors TMainFrm::settings() const { return config::SettingsAccessors(config::settingsFileName()); }
@@ -272,7 +316,7 @@ void TMainFrm::ActionList1Update()
 {
     ActionRuleInputs in;
     in.connected = platform::connectivity().IsConnected();
-    in.transferRunning = childExists(captions::kTransfer);
+    in.transferRunning = hooks_->transferUnderway(*this) || childExists(captions::kTransfer);
     in.dialUpOpen = childExists(captions::kDialUp);
     in.orderOpen = childExists(captions::kOrder);
     in.priceOpen = childExists(captions::kPrice);
@@ -293,6 +337,8 @@ void TMainFrm::ActionList1Update()
     a.acnSend->setEnabled(s.send);
     a.acnInvoice->setEnabled(s.invoice);
     a.acnOrder->setEnabled(s.order);
+    a.acnPrice->setEnabled(s.price);
+    a.acnOutboundnOrder->setEnabled(s.outboundnOrder);
     a.acnPriceFull->setEnabled(s.priceFull);
     a.acnNewPrice->setEnabled(s.newPrice);
     a.acnTools->setEnabled(s.tools);
@@ -301,7 +347,7 @@ void TMainFrm::ActionList1Update()
     a.acnPrescription->setEnabled(s.prescription);
     a.acnOutboundn->setEnabled(s.outboundn);
     for (const TableAction &t : tableActions_)
-        t.action->setEnabled(!childExists(t.caption));
+        t.action->setEnabled(s.tableItems && !childExists(t.caption));
 }
 
 void TMainFrm::closeEvent(QCloseEvent *event)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MainActions.h"
-#include "WorkFolders.h"
+#include "config/WorkFolders.h"
 
 #include "windows/MainFrmServices.h"
 
@@ -75,14 +75,17 @@ private:
     void runStartupStep(const std::function<void()> &step);
     void fixFolders();
     void extendCaption();
+    void recoverPriceFolder();
     void addOptionalItems();
     void connectActions();
     void openOrderWindow(ordering::OrderWindowMode mode, windows::WorkFolder folder);
+    // False, with a status line, while a transfer replaces the working folders' tables.
+    bool tableWindowsAllowed();
     void arrangeMinimised();
 
     MainActions actions_;
     std::shared_ptr<ActionHooks> hooks_;
-    WorkFolders folders_;
+    config::WorkFolders folders_;
     QMdiArea *mdi_ = nullptr;
     ToolBarPanel *toolBar_ = nullptr;
     QLabel *status_ = nullptr;

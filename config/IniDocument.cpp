@@ -2,6 +2,8 @@
 
 #include "codepages/CodePage.h"
 
+#include <QStringDecoder>
+
 namespace config {
 
 namespace {
@@ -31,16 +33,23 @@ IniDocument IniDocument::parse(const QByteArray &bytes)
 {
     IniDocument doc;
     QString text;
+    if (const qsizetype zero = bytes.indexOf('\0'); zero >= 0)
+        doc.damage_ = QStringLiteral("a zero byte at offset %1").arg(zero);
     if (bytes.startsWith(kUtf8Bom)) {
         doc.utf8_ = true;
-        text = QString::fromUtf8(bytes.mid(kUtf8Bom.size()));
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        text = decoder.decode(bytes.mid(kUtf8Bom.size()));
+        if (decoder.hasError() && doc.damage_.isEmpty())
+            doc.damage_ = QStringLiteral("text that is not UTF-8 after a UTF-8 byte order mark");
     } else {
         text = windowsCyrillic().decode(bytes);
     }
 
     bool endingChosen = false;
     qsizetype pos = 0;
+    int lineNumber = 0;
     while (pos < text.size()) {
+        ++lineNumber;
         qsizetype end = pos;
         while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
             ++end;
@@ -58,18 +67,23 @@ IniDocument IniDocument::parse(const QByteArray &bytes)
         pos = next;
 
         const QString trimmed = trimIniText(line.text);
+        bool understood = trimmed.isEmpty() || trimmed.startsWith(u';') || trimmed.startsWith(u'#');
         if (trimmed.startsWith(u'[')) {
             const qsizetype close = trimmed.lastIndexOf(u']');
             line.kind = Kind::Section;
             line.name = trimIniText(QStringView(trimmed).mid(1, close > 0 ? close - 1 : -1));
+            understood = close > 0;
         } else if (!trimmed.isEmpty() && !trimmed.startsWith(u';')) {
             const qsizetype eq = trimmed.indexOf(u'=');
             if (eq > 0) {
                 line.kind = Kind::Key;
                 line.name = trimIniText(QStringView(trimmed).left(eq));
                 line.value = trimIniText(QStringView(trimmed).mid(eq + 1));
+                understood = true;
             }
         }
+        if (!understood && doc.damage_.isEmpty())
+            doc.damage_ = QStringLiteral("line %1 is neither a section, a key nor a comment").arg(lineNumber);
         doc.lines_.push_back(std::move(line));
     }
     return doc;

@@ -20,6 +20,11 @@ public:
     static IniDocument parse(const QByteArray &bytes);
     QByteArray serialize() const;
 
+    // Why the bytes are no settings file (a zero byte, broken UTF-8 after the
+    // byte order mark, a line that is neither a section, a key, a comment nor
+    // blank: garbage or a file cut off in a line); empty when they are one.
+    const QString &damage() const { return damage_; }
+
     // The value of the first key of that name in the first section of that name.
     std::optional<QString> value(QStringView section, QStringView key) const;
     // Replaces the key's value, or adds the key at the end of the section, or
@@ -48,6 +53,7 @@ private:
 
     std::vector<Line> lines_;
     bool utf8_ = false;
+    QString damage_;
     QString lineEnd_ = QStringLiteral("\r\n");
 };
 

@@ -5,9 +5,14 @@
 #include "IniDocument.h"
 #include "IniNumbers.h"
 
+#include "errors/Notices.h"
+#include "files/FileWriteError.h"
+#include "files/WholeFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QMutex>
+#include <QSet>
 
 namespace config {
 
@@ -18,22 +23,62 @@ bool hasLineBreak(const QString &text)
     return text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(0));
 }
 
+// Each unreadable file is reported once a run, however often it is read.
+bool firstReport(const QString &path)
+{
+    static QMutex mutex;
+    static QSet<QString> reported;
+    const QMutexLocker lock(&mutex);
+    if (reported.contains(path))
+        return false;
+    reported.insert(path);
+    return true;
+}
+
 } // namespace
 
 IniFile::IniFile(QString fileName) : fileName_(std::move(fileName)) {}
 
+IniFile::Loaded IniFile::read() const
+{
+    const QString path = QFileInfo(fileName_).absoluteFilePath();
+    QFile file(fileName_);
+    if (!file.exists())
+        return {IniDocument::parse({}), {}};
+    if (!file.open(QIODevice::ReadOnly))
+        return {IniDocument::parse({}), QStringLiteral("cannot be opened: %1").arg(file.errorString())};
+    if (file.size() > kMaxFileSize)
+        throw ConfigError(ConfigErrorKind::TooLarge, path,
+                          QStringLiteral("The settings file %1 is too large (%2 bytes)").arg(path).arg(file.size()));
+    const QByteArray bytes = file.read(kMaxFileSize + 1);
+    if (file.error() != QFileDevice::NoError)
+        return {IniDocument::parse({}), QStringLiteral("cannot be read: %1").arg(file.errorString())};
+    IniDocument doc = IniDocument::parse(bytes);
+    QString damage = doc.damage();
+    return {std::move(doc), damage};
+}
+
+ConfigError IniFile::unreadable(const QString &problem, bool writing) const
+{
+    const QString path = QFileInfo(fileName_).absoluteFilePath();
+    if (writing)
+        return ConfigError(ConfigErrorKind::NotWritten, path,
+                           QStringLiteral("Nothing is written to the settings file %1: %2").arg(path, problem));
+    return ConfigError(ConfigErrorKind::Unreadable, path,
+                       QStringLiteral("The settings file %1 is not read: %2").arg(path, problem));
+}
+
 IniDocument IniFile::load() const
 {
-    QFile file(fileName_);
-    if (!file.open(QIODevice::ReadOnly))
-        return IniDocument::parse({});
-    if (file.size() > kMaxFileSize)
-        throw ConfigError(ConfigErrorKind::TooLarge, QFileInfo(fileName_).absoluteFilePath(),
-                          QStringLiteral("The settings file %1 is too large (%2 bytes)")
-                              .arg(QFileInfo(fileName_).absoluteFilePath())
-                              .arg(file.size()));
-    return IniDocument::parse(file.read(kMaxFileSize + 1));
+    Loaded loaded = read();
+    if (loaded.problem.isEmpty())
+        return std::move(loaded.doc);
+    if (firstReport(QFileInfo(fileName_).absoluteFilePath()))
+        kx::reportNotice(unreadable(loaded.problem, false));
+    return IniDocument::parse({});
 }
+
+QString IniFile::damage() const { return read().problem; }
 
 void IniFile::failWrite() const
 {
@@ -43,13 +88,15 @@ void IniFile::failWrite() const
 
 void IniFile::store(const IniDocument &doc) const
 {
-    QSaveFile file(fileName_);
-    // A writable file in a folder that refuses new files is still written,
-    // as in place; otherwise the new text replaces the old one atomically.
-    file.setDirectWriteFallback(true);
-    const QByteArray bytes = doc.serialize();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        failWrite();
+    const QString path = QFileInfo(fileName_).absoluteFilePath();
+    try {
+        // A writable file in a folder that refuses new files is still
+        // written, in place; otherwise the new text replaces the old whole.
+        files::writeFile(fileName_, doc.serialize(), files::InPlace::WhenFolderRefuses);
+    } catch (const files::FileWriteError &e) {
+        throw ConfigError(e.noSpace() ? ConfigErrorKind::NoSpace : ConfigErrorKind::Unwritable, path,
+                          QStringLiteral("Unable to write to %1").arg(path), e.message());
+    }
 }
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
@@ -74,9 +121,15 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     const QFileInfo info(fileName_);
     if (info.exists() && (!info.isFile() || !info.isWritable()))
         failWrite();
-    IniDocument doc = load();
-    doc.setValue(section, key, value);
-    store(doc);
+    // Never a default text with one value in place of a file not understood.
+    Loaded loaded = read();
+    if (!loaded.problem.isEmpty())
+        throw unreadable(loaded.problem, true);
+    // A value stored already is not written again: nothing to lose on a full disk.
+    if (loaded.doc.value(section, key) == trimIniText(value))
+        return;
+    loaded.doc.setValue(section, key, value);
+    store(loaded.doc);
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const

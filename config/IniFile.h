@@ -1,18 +1,25 @@
 #pragma once
 
+#include "ConfigError.h"
+#include "IniDocument.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 namespace config {
 
-class IniDocument;
-
 // One INI file by name. Every call opens the file, reads or writes one value
 // and closes it again: there is no cache, so each reader sees the last write.
 // A missing file, section or key reads as the default; a write creates the
 // file and the section and raises ConfigError "Unable to write to <file>"
-// when the file cannot be written.
+// when the file cannot be written, leaving it as it was.
+//
+// A file that exists but cannot be read, or is damaged (see
+// IniDocument::damage), reads as an empty one: every value is its default,
+// and the first such read of the run reports it (kx::reportNotice). Writing
+// into it raises ConfigError of kind NotWritten: the file stays for the
+// administrator instead of becoming the defaults with one value.
 class IniFile {
 public:
     // Longest value a read returns; longer values are cut.
@@ -47,12 +54,35 @@ public:
     // Values of a section's key lines in file order, also of keys that repeat.
     QStringList readSectionValues(const QString &section) const;
 
+    // Why the file is read as empty although it exists; empty when it is read.
+    QString damage() const;
+
 private:
+    struct Loaded {
+        IniDocument doc;
+        QString problem; // why the file is not understood, empty when it is
+    };
+    Loaded read() const;
+    // The document to read values from: empty when the file is not understood.
     IniDocument load() const;
+    ConfigError unreadable(const QString &problem, bool writing) const;
     void store(const IniDocument &doc) const;
     [[noreturn]] void failWrite() const;
 
     QString fileName_;
 };
+
+// Runs writes of what the program keeps for itself (window places, column
+// widths), which a file that is not understood does not take: that file was
+// reported when it was read, so they leave it without another message.
+template <typename Write> void writeLayout(Write &&write)
+{
+    try {
+        write();
+    } catch (const ConfigError &e) {
+        if (e.kind() != ConfigErrorKind::NotWritten)
+            throw;
+    }
+}
 
 } // namespace config

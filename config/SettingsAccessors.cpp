@@ -53,7 +53,8 @@ int SettingsAccessors::GetDeltaEx() const
     const int value = IniFile(fileName_).readInteger(keys::kOrderSection, keys::kDeltaEx, -1);
     if (value >= 0)
         return value;
-    IniFile(fileName_).writeInteger(keys::kOrderSection, keys::kDeltaEx, kDefaultDeltaEx);
+    // The default is stored for the next reader, unless the file is not understood.
+    writeLayout([&] { IniFile(fileName_).writeInteger(keys::kOrderSection, keys::kDeltaEx, kDefaultDeltaEx); });
     return kDefaultDeltaEx;
 }
 

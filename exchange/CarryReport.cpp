@@ -1,8 +1,10 @@
 #include "CarryReport.h"
 
+#include "files/WholeFiles.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace exchange {
 
@@ -13,6 +15,25 @@ const QString kReportSuffix = QStringLiteral("_перенос.txt");
 QString droppedLine(const DroppedValue &dropped)
 {
     return QStringList{dropped.table, dropped.key, dropped.name, dropped.value}.join(u'\t');
+}
+
+QString droppedValuesMessage(const CarryReport &report)
+{
+    if (report.dropped.isEmpty())
+        return {};
+    QStringList lines;
+    lines << QStringLiteral("В новом прайс-листе не нашлось записей для введённых значений (%1):")
+                 .arg(report.dropped.size());
+    for (const DroppedValue &d : report.dropped.mid(0, kDroppedShown)) {
+        const QString drug = d.name.isEmpty() ? d.table : d.name;
+        lines << QStringLiteral("%1 (ключ %2): %3").arg(drug, d.key, d.value);
+    }
+    if (report.dropped.size() > kDroppedShown)
+        lines << QStringLiteral("и ещё %1").arg(report.dropped.size() - kDroppedShown);
+    if (!report.reportFiles.isEmpty())
+        lines << QStringLiteral("Полный список: ")
+                + QDir::toNativeSeparators(report.reportFiles.join(QStringLiteral(", ")));
+    return lines.join(u'\n');
 }
 
 QString writeReportFile(const QString &tablePath, const CarryReport &report)
@@ -49,11 +70,8 @@ QString writeReportFile(const QString &tablePath, const CarryReport &report)
                         .join(u'\t')
                 + u'\n';
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return {};
-    out.write(text.toUtf8());
-    return out.commit() ? path : QString();
+    files::writeFile(path, text.toUtf8());
+    return path;
 }
 
 } // namespace exchange

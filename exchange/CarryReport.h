@@ -40,8 +40,16 @@ constexpr double kPriceHintMargin = 0.2;
 // The readable list of a table's report, beside the table: base name +
 // "_перенос.txt". Written (complete or not at all) when there is anything to
 // report, removed otherwise so that no list of an earlier refresh misleads.
-// Returns the file's path, empty when nothing was written.
+// Returns the file's path, empty when nothing was written; raises
+// files::FileWriteError when the list cannot be written, before the caller
+// deletes the ".old" copy whose values it lists.
 QString writeReportFile(const QString &tablePath, const CarryReport &report);
+
+// The one message after a refresh that dropped values: the first
+// kDroppedShown of them (drug, key, value), the count of the others and the
+// full lists' paths. Empty when nothing was dropped.
+QString droppedValuesMessage(const CarryReport &report);
+constexpr int kDroppedShown = 20;
 
 // "table<TAB>key<TAB>name<TAB>value", as the command-line tool prints them.
 QString droppedLine(const DroppedValue &dropped);

@@ -8,16 +8,16 @@
 
 namespace exchange {
 
-void processFetched(const ExchangeFolders &folders, bool fetched, const QList<int> &ids, int activeCustomerId,
-                    const QString &propertiesFile, ExchangeFeedback &feedback)
+CarryReport processFetched(const ExchangeFolders &folders, bool fetched, const QList<int> &ids, int activeCustomerId,
+                           const QString &propertiesFile, ExchangeFeedback &feedback)
 {
     if (!ids.isEmpty() && ids.first() == -1)
         unpackFolder(folders.archive, feedback);
-    if (!fetched) {
+    CarryReport report;
+    if (!fetched)
         removeFilesByExt(folders.price, QStringLiteral(".zip"), feedback);
-    } else {
-        renameTablesToOld(folders.price, propertiesFile, feedback);
-    }
+    else
+        report = renameTablesToOld(folders.price, propertiesFile, feedback);
     try {
         if (fetched)
             unpackFolder(folders.price, feedback);
@@ -27,12 +27,13 @@ void processFetched(const ExchangeFolders &folders, bool fetched, const QList<in
         ClearNarcotics(folders.narcotics, activeCustomerId, feedback);
         unpackFolder(folders.invoices, feedback);
         unpackFolder(folders.program, feedback);
-        RefreshIncomingTables(folders.price, propertiesFile, feedback);
+        report.append(RefreshIncomingTables(folders.price, propertiesFile, feedback));
     } catch (...) {
         restoreOldTables(folders.price, feedback);
         throw;
     }
     restoreOldTables(folders.price, feedback);
+    return report;
 }
 
 } // namespace exchange

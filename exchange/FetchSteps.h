@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CarryReport.h"
+
 #include <QList>
 #include <QString>
 
@@ -20,7 +22,9 @@ struct ExchangeFolders {
 // entered values carried into the new tables. The previous tables of which
 // no new copy arrived are put back also when a step fails, so the previous
 // price list stays in service; the failure then goes on to the caller.
-void processFetched(const ExchangeFolders &folders, bool fetched, const QList<int> &ids, int activeCustomerId,
-                    const QString &propertiesFile, ExchangeFeedback &feedback);
+// Returns what the refresh could not carry (an interrupted refresh finished
+// first included).
+CarryReport processFetched(const ExchangeFolders &folders, bool fetched, const QList<int> &ids, int activeCustomerId,
+                           const QString &propertiesFile, ExchangeFeedback &feedback);
 
 } // namespace exchange

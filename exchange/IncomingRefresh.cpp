@@ -6,9 +6,12 @@
 #include "FirstMatchIndex.h"
 #include "FolderScan.h"
 #include "OldTableReader.h"
+#include "OldTables.h"
 #include "ResponsiveTimer.h"
 
+#include "config/IniFile.h"
 #include "tables/FileLookup.h"
+#include "tables/RestructureRecovery.h"
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
 #include "tables/TableError.h"
@@ -231,7 +234,21 @@ CarryReport refreshTable(const QString &priceFolder, const QString &tableName, c
     if (!QFileInfo(oldPath).isFile())
         return {};
     CarryReport report;
+    // Without the keys nothing can be carried, and deleting the copy would
+    // lose every value entered: it is kept for the administrator instead.
+    const auto keepAside = [&](const QString &why) {
+        const QString kept = keepOldAside(oldPath);
+        feedback.showMessage(QStringLiteral("Введённые значения таблицы %1 не перенесены: %2. Прежняя таблица "
+                                            "сохранена как %3")
+                                 .arg(QDir::toNativeSeparators(tablePath), why, QDir::toNativeSeparators(kept)));
+        return report;
+    };
+    if (const QString damage = config::IniFile(propertiesFile).damage(); !damage.isEmpty())
+        return keepAside(
+            QStringLiteral("файл настроек %1 повреждён (%2)").arg(QDir::toNativeSeparators(propertiesFile), damage));
     const CarryColumns columns = readCarryColumns(propertiesFile, tableName);
+    if (columns.keys.isEmpty() && !columns.carried.isEmpty())
+        return keepAside(QStringLiteral("нет ключевых полей для %1 в properties.ini").arg(tableName));
     if (columns.canCarry())
         report = carry(tablePath, oldPath, columns, tableName, feedback, mode);
     const QString list = writeReportFile(tablePath, report);
@@ -249,6 +266,9 @@ CarryReport refreshTable(const QString &priceFolder, const QString &tableName, c
 
 CarryReport RefreshIncomingTables(const QString &priceFolder, const QString &propertiesFile, ExchangeFeedback &feedback)
 {
+    // A restructure cut off by a kill is finished or rolled back first, its work files removed.
+    for (const QString &done : tables::recoverRestructures(folderPath(priceFolder)))
+        feedback.setStatusText(done);
     CarryReport report;
     for (const QString &name : filesByExt(priceFolder, QStringLiteral(".dbf")))
         report.append(refreshTable(priceFolder, name, propertiesFile, feedback));

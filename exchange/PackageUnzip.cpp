@@ -8,17 +8,22 @@
 #include "ZipHandles.h"
 
 #include "config/ProgramFiles.h"
+#include "config/ProgramLocale.h"
+#include "errors/KxError.h"
+#include "files/AtomicFile.h"
+#include "files/FileWriteError.h"
 #include "tables/FileLookup.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStorageInfo>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -40,7 +45,26 @@ struct PlannedEntry {
     std::optional<time_t> mtime;
 };
 
+// The disk is at fault, not the package: it stays for the next attempt. Every
+// other ExchangeError (a package that does not open or read, a hostile entry)
+// means the package is damaged.
+class DiskTrouble : public ExchangeError {
+public:
+    using ExchangeError::ExchangeError;
+};
+
 [[noreturn]] void refuse(const QString &reason) { throw ExchangeError(reason); }
+[[noreturn]] void diskTrouble(const QString &reason) { throw DiskTrouble(reason); }
+
+QString megabytes(qint64 bytes) { return config::programLocale().toString(double(bytes) / double(1 << 20), 'f', 1); }
+
+qint64 bytesAvailable(const QString &folder, const UnzipLimits &limits)
+{
+    if (limits.bytesAvailable)
+        return limits.bytesAvailable(folder);
+    const QStorageInfo disk(folder);
+    return disk.isValid() ? disk.bytesAvailable() : -1;
+}
 
 QByteArray storedName(zip_t *archive, zip_uint64_t index, zip_flags_t flags)
 {
@@ -108,11 +132,13 @@ std::vector<PlannedEntry> planEntries(zip_t *archive, const QString &folder, con
             entry.mtime = st.mtime;
         plan.push_back(entry);
     }
-    const QStorageInfo disk(folder);
-    if (disk.isValid() && disk.bytesAvailable() - total < limits.freeSpaceMargin)
-        refuse(QStringLiteral("на диске не хватит места: нужно %1 байт, свободно %2")
-                   .arg(total)
-                   .arg(disk.bytesAvailable()));
+    // Each file is written whole beside the one it replaces: the entries and a
+    // margin in proportion to them.
+    const qint64 needed = total + std::max(limits.roomMarginFloor, qint64(double(total) * limits.roomMarginShare));
+    const qint64 available = bytesAvailable(folder, limits);
+    if (available >= 0 && available < needed)
+        diskTrouble(QStringLiteral("на диске не хватает места: нужно %1 МБ, свободно %2 МБ")
+                        .arg(megabytes(needed), megabytes(available)));
     return plan;
 }
 
@@ -144,15 +170,12 @@ void setModificationTime(const QString &path, time_t mtime)
 
 void extractEntry(zip_t *archive, const PlannedEntry &entry, const QString &folder, bool executable,
                   const UnzipLimits &limits, ResponsiveTimer &responsive)
-{
+try {
     const QString target = tables::findFileNoCase(folder, entry.fileName);
     ZipEntry source(zip_fopen_index(archive, entry.index, 0));
     if (!source)
         refuse(QStringLiteral("не читается файл \"%1\" (%2)").arg(entry.fileName, zipErrorText(archive)));
-    QSaveFile out(target);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
-        refuse(QStringLiteral("не создаётся файл %1 (%2)").arg(QDir::toNativeSeparators(target), out.errorString()));
+    files::AtomicFile out(target);
     QByteArray block(kReadBlock, Qt::Uninitialized);
     qint64 written = 0;
     for (;;) {
@@ -166,19 +189,21 @@ void extractEntry(zip_t *archive, const PlannedEntry &entry, const QString &fold
         // The declared size may lie: the bytes actually written are judged too.
         if (written > entry.size || written > limits.maxEntrySize)
             refuse(QStringLiteral("файл \"%1\" длиннее заявленного").arg(entry.fileName));
-        if (out.write(block.constData(), got) != got)
-            refuse(QStringLiteral("не записывается файл %1 (%2)")
-                       .arg(QDir::toNativeSeparators(target), out.errorString()));
+        out.write(block.constData(), got);
         responsive.poll();
     }
     if (written != entry.size)
         refuse(QStringLiteral("файл \"%1\" короче заявленного").arg(entry.fileName));
-    if (!out.commit())
-        refuse(QStringLiteral("не записывается файл %1 (%2)").arg(QDir::toNativeSeparators(target), out.errorString()));
+    out.commit();
     if (entry.unixMode)
         QFile::setPermissions(target, permissionsOf(*entry.unixMode, executable));
     if (entry.mtime)
         setModificationTime(target, *entry.mtime);
+} catch (const files::FileWriteError &e) {
+    // A name the system refuses is the package's fault; anything else is the disk's.
+    if (e.systemError() == ENAMETOOLONG || e.systemError() == EINVAL || e.systemError() == EILSEQ)
+        refuse(e.userMessage());
+    diskTrouble(e.userMessage());
 }
 
 bool isProgramFolder(const QString &folder)
@@ -205,27 +230,72 @@ void extractPackage(const QString &path, const QString &password, ExchangeFeedba
 
 } // namespace
 
-void UnzipFile(const QString &path, const QString &password, bool deleteAfter, ExchangeFeedback &feedback,
-               const UnzipLimits &limits)
+namespace {
+
+void keepForNextAttempt(const QString &shownPath, const QString &reason, ExchangeFeedback &feedback)
+{
+    feedback.showMessage(QStringLiteral("Пакет %1 не распакован (%2). Он оставлен на месте и будет распакован при "
+                                        "следующей попытке; освободите место на диске.")
+                             .arg(shownPath, reason));
+}
+
+} // namespace
+
+QString damagedPackageName(const QString &path)
+{
+    QString kept = path + QStringLiteral(".повреждён");
+    for (int n = 2; QFileInfo::exists(kept); ++n)
+        kept = path + QStringLiteral(".повреждён-%1").arg(n);
+    return kept;
+}
+
+bool UnzipFile(const QString &path, const QString &password, bool deleteAfter, ExchangeFeedback &feedback,
+               const UnzipLimits &limits, PackageOrigin origin)
 {
     if (!QFileInfo(path).isFile())
-        return;
+        return false;
+    const QString shown = QDir::toNativeSeparators(path);
     try {
         extractPackage(path, password, feedback, limits);
-    } catch (const std::exception &e) {
+    } catch (const DiskTrouble &e) {
+        keepForNextAttempt(shown, e.message(), feedback);
+        return false;
+    } catch (const ExchangeError &e) {
+        if (origin == PackageOrigin::Outgoing) {
+            // The only copy of the orders: never deleted.
+            const QString kept = damagedPackageName(path);
+            const bool moved = QFile::rename(path, kept);
+            feedback.showMessage(QStringLiteral("Пакет заявок %1 повреждён (%2) и не будет отправлен. %3")
+                                     .arg(shown, e.message(),
+                                          moved ? QStringLiteral("Он сохранён как %1; сформируйте заявки заново.")
+                                                      .arg(QDir::toNativeSeparators(kept))
+                                                : QStringLiteral("Он оставлен на месте.")));
+            return false;
+        }
         QFile::remove(path);
-        feedback.showMessage(QStringLiteral("Ошибка при распаковке ") + QDir::toNativeSeparators(path)
-                             + QStringLiteral(" (") + QString::fromUtf8(e.what()) + u')');
-        return;
+        feedback.showMessage(QStringLiteral("Ошибка при распаковке ") + shown + QStringLiteral(" (") + e.message()
+                             + u')');
+        return false;
+    } catch (const std::exception &e) {
+        // A file that cannot be written: the package may hold the only copy of what it brings.
+        keepForNextAttempt(shown, kx::userMessage(e), feedback);
+        return false;
     }
     if (deleteAfter)
         QFile::remove(path);
+    return true;
 }
 
-void unpackFolder(const QString &folder, ExchangeFeedback &feedback, const UnzipLimits &limits)
+void unpackFolder(const QString &folder, ExchangeFeedback &feedback, PackageOrigin origin, const UnzipLimits &limits)
 {
-    forEachFileByExt(folder, QStringLiteral(".zip"), feedback, QStringLiteral("Не удаётся удалить пакет "),
-                     [&](const QString &path) { UnzipFile(path, QString(), true, feedback, limits); });
+    const QString base = folderPath(folder);
+    QSet<QString> handled;
+    while (const std::optional<QString> name = FindFileByExt(base, QStringLiteral(".zip"), handled)) {
+        handled.insert(*name);
+        const QString path = base + *name;
+        if (UnzipFile(path, QString(), true, feedback, limits, origin) && QFileInfo::exists(path))
+            feedback.setStatusText(QStringLiteral("Не удаётся удалить пакет ") + QDir::toNativeSeparators(path));
+    }
 }
 
 } // namespace exchange

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+
 #include <QtGlobal>
+#include <functional>
 
 namespace exchange {
 
@@ -13,7 +15,17 @@ struct UnzipLimits {
     qint64 maxEntrySize = qint64(2) << 30; // declared or actual uncompressed size
     double maxRatio = 1000; // uncompressed : compressed
     qint64 ratioFloor = qint64(1) << 20; // smaller entries are not judged by their ratio
-    qint64 freeSpaceMargin = qint64(64) << 20; // left free on the disk after extraction
+    // Room the package needs beyond its entries: a share of them, at least the floor.
+    double roomMarginShare = 0.1;
+    qint64 roomMarginFloor = qint64(1) << 20;
+    // The bytes free for the folder; the disk's own figure when not set.
+    std::function<qint64(const QString &folder)> bytesAvailable;
+};
+
+// Where a package comes from decides what a damaged one becomes.
+enum class PackageOrigin {
+    Received, // from the distributor: a damaged package is deleted
+    Outgoing, // the orders folder's package, the only copy of the orders: a damaged one is moved aside
 };
 
 // Extracts every entry of the package into the package's own folder, without
@@ -21,16 +33,25 @@ struct UnzipLimits {
 // with the stored permissions (execute only in the program folder) and times;
 // status line: name + " распакован" after each file. Each file is written
 // under a temporary name and takes its name only when complete. Every entry
-// is checked before the first one is written; a package that fails anywhere
-// gives the message "Ошибка при распаковке " + path (with the reason in
-// parentheses) and is deleted. Without error the package is deleted when
-// deleteAfter is set. A missing package does nothing.
-void UnzipFile(const QString &path, const QString &password, bool deleteAfter, ExchangeFeedback &feedback,
-               const UnzipLimits &limits = {});
+// is checked before the first one is written, and the disk must have room
+// for them all.
+//
+// A damaged package gives the message "Ошибка при распаковке " + path (with
+// the reason in parentheses) and is deleted, or for an outgoing package moved
+// aside under a name saying it is damaged. A package that cannot be written
+// out (no room on the disk, a file that cannot be written) is kept where it is
+// for the next attempt, with a message saying how much room it needs. Without
+// error the package is deleted when deleteAfter is set. A missing package
+// does nothing. True when the package was unpacked.
+bool UnzipFile(const QString &path, const QString &password, bool deleteAfter, ExchangeFeedback &feedback,
+               const UnzipLimits &limits = {}, PackageOrigin origin = PackageOrigin::Received);
 
-// Unpacks every package of the folder (each deleted afterwards) until none is
-// left; a package that cannot be deleted is passed over and named in the
-// status line.
-void unpackFolder(const QString &folder, ExchangeFeedback &feedback, const UnzipLimits &limits = {});
+// Unpacks every package of the folder (each deleted afterwards), each once; a
+// package that was unpacked but cannot be deleted is named in the status line.
+void unpackFolder(const QString &folder, ExchangeFeedback &feedback, PackageOrigin origin = PackageOrigin::Received,
+                  const UnzipLimits &limits = {});
+
+// The name a damaged outgoing package is kept under: no loop of the exchange takes it up.
+QString damagedPackageName(const QString &path);
 
 } // namespace exchange

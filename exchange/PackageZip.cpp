@@ -6,6 +6,7 @@
 #include "FolderScan.h"
 #include "ZipHandles.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -104,7 +105,16 @@ QString ZipFiles(const QString &mask, int level, const QString &password, int su
     if (level < 0 || level > kMaxLevel)
         throw ExchangeError(QStringLiteral("Степень сжатия должна быть от 0 до 9, а не %1").arg(level));
     const QFileInfo info(mask);
-    const QString package = packageNameFor(mask, subCustomerId);
+    QString package = packageNameFor(mask, subCustomerId);
+    // An outgoing package still there (it could not be unpacked) holds orders
+    // of its own: the new one goes beside it, never over it.
+    if (info.fileName().contains(u'*') && QFileInfo::exists(package)) {
+        const QString stem =
+            package.chopped(4) + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+        package = stem + QStringLiteral(".zip");
+        for (int n = 2; QFileInfo::exists(package); ++n)
+            package = stem + QStringLiteral("-%1.zip").arg(n);
+    }
     const std::vector<PackedFile> files = matchingFiles(info.path(), info.fileName(), package);
     if (files.empty())
         return {};

@@ -16,7 +16,9 @@ QString packageNameFor(const QString &mask, int subCustomerId);
 // deflated at `level` 0-9 (0 stores), AES-256 encrypted when a password is
 // given. After each file the status line shows "упакован " + name +
 // " размер до: " + size + " размер после: " + packed size. Returns the
-// package's path, or nothing (and does nothing) when no file matches. Two
+// package's path, or nothing (and does nothing) when no file matches. An
+// outgoing package of that name still in the folder is never overwritten:
+// the new one takes the name with the date and time added. Two
 // files of one name in different folders would overwrite each other when
 // unpacked: that is an ExchangeError, as is a package that cannot be written;
 // then no package is left.

@@ -24,7 +24,8 @@ bool CountPreparedFiles(const QString &folder, ExchangeFeedback &feedback, QStri
     orderCount = 0;
     requestText.clear();
     const QString base = folderPath(folder);
-    unpackFolder(base, feedback);
+    // A package left by an upload that failed holds the only copy of its orders.
+    unpackFolder(base, feedback, PackageOrigin::Outgoing);
     for (const QString &name : filesByExt(base, kDbf)) {
         if (!isRequest(name)) {
             ++orderCount;

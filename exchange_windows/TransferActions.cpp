@@ -12,6 +12,7 @@
 #include "platform/Connectivity.h"
 #include "platform/MessageService.h"
 #include "platform/Services.h"
+#include "windows/Captions.h"
 #include "windows/MainFrmServices.h"
 
 #include <QEventLoop>
@@ -24,7 +25,7 @@ namespace exchange_windows {
 
 namespace {
 
-const QString kDialCaption = QStringLiteral("Дозвон");
+const QString &kDialCaption = windows::captions::kDialUp;
 
 bool waiting = false;
 
@@ -77,7 +78,7 @@ TFtpFrm *connectAndOpenTransfer(windows::MainFrmServices &main, bool fetch, bool
         dial->stopHangUpCountdown();
     if (!platform::connectivity().IsConnected())
         OpenDialUpWindow(main);
-    for (int step = 0; step <= kMaxWaitSteps; ++step) {
+    for (;;) {
         if (platform::connectivity().IsConnected())
             return OpenTransferWindow(main, fetch, invoices);
         pause(kConnectionWaitMs);
@@ -88,16 +89,21 @@ TFtpFrm *connectAndOpenTransfer(windows::MainFrmServices &main, bool fetch, bool
     return nullptr;
 }
 
+bool transferUnderway(const windows::MainFrmServices &main)
+{
+    return waiting || main.childExists(windows::captions::kTransfer);
+}
+
 namespace {
 
-void refreshAll(windows::MainFrmServices &main)
+void refresh(windows::MainFrmServices &main, bool invoices)
 {
     if (!closeOtherWindows(main)) {
-        // A window holding the price list open must not see it replaced.
+        // A window holding a received table open must not see it replaced.
         main.setStatusText(QStringLiteral("Обновление не начато: закройте открытые окна"));
         return;
     }
-    connectAndOpenTransfer(main, true, false);
+    connectAndOpenTransfer(main, true, invoices);
 }
 
 void sendOrders(windows::MainFrmServices &main)
@@ -123,12 +129,12 @@ void sendOrders(windows::MainFrmServices &main)
 
 void acnRefreshExecute(windows::MainFrmServices &main)
 {
-    reported([&] { refreshAll(main); });
+    reported([&] { refresh(main, false); });
 }
 
 void acnRefreshInvExecute(windows::MainFrmServices &main)
 {
-    reported([&] { connectAndOpenTransfer(main, true, true); });
+    reported([&] { refresh(main, true); });
 }
 
 void acnSendExecute(windows::MainFrmServices &main)

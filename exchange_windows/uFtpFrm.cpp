@@ -1,12 +1,12 @@
 #include "uFtpFrm.h"
 
 #include "DialUpWindow.h"
-#include "MainFeedback.h"
 #include "uDialFrm.h"
 
 #include "config/ProgramFiles.h"
 #include "config/SettingsAccessors.h"
 #include "errors/KxError.h"
+#include "exchange/ExchangeFeedback.h"
 #include "exchange/FetchSteps.h"
 #include "exchange/SubCustomerList.h"
 #include "exchange/TransferLibrary.h"
@@ -52,6 +52,12 @@ TFtpFrm::TFtpFrm(windows::MainFrmServices &main, bool fetch, bool invoices)
     Timer1.setSingleShot(true);
     connect(&Timer1, &QTimer::timeout, this, &TFtpFrm::Timer1Timer);
     connect(this, &TFtpFrm::lineArrived, this, &TFtpFrm::addLine, Qt::QueuedConnection);
+    connect(
+        this, &TFtpFrm::statusArrived, this, [this](const QString &text) { main_.setStatusText(text); },
+        Qt::QueuedConnection);
+    connect(
+        this, &TFtpFrm::messageArrived, this,
+        [this](const QString &text) { platform::messages().showMessage(text, this); }, Qt::QueuedConnection);
     FormCreate();
 }
 
@@ -59,7 +65,7 @@ QSize TFtpFrm::sizeHint() const { return {kClientWidth, kClientHeight}; }
 
 TFtpFrm::~TFtpFrm()
 {
-    // Only when the program goes while a call runs: the call ends by its time-outs.
+    // Only when the program goes while the sequence runs: it ends by the time-outs.
     if (worker_)
         worker_->wait();
 }
@@ -90,48 +96,93 @@ void TFtpFrm::FormActivate()
         else
             startUpload();
     } catch (const std::exception &error) {
-        fail(error);
+        fail(kx::userMessage(error));
     }
 }
 
-void TFtpFrm::fail(const std::exception &error)
+void TFtpFrm::fail(const QString &message)
 {
     library_.reset();
     busy_ = false;
-    platform::messages().showError(kx::userMessage(error), this);
+    platform::messages().showError(message, this);
     emit transferDone(false);
 }
 
 void TFtpFrm::startFetch()
 {
-    ids_ = exchange::subCustomerIds(main_.folder(WorkFolder::References));
+    const QList<int> ids = exchange::subCustomerIds(main_.folder(WorkFolder::References));
+    exchange::ExchangeFolders folders;
+    folders.price = main_.folder(WorkFolder::Price);
+    folders.orders = main_.folder(WorkFolder::Orders);
+    folders.invoices = main_.folder(WorkFolder::Invoices);
+    folders.references = main_.folder(WorkFolder::References);
+    folders.archive = main_.folder(WorkFolder::Archive);
+    folders.prescriptions = main_.folder(WorkFolder::Prescriptions);
+    folders.narcotics = main_.folder(WorkFolder::Narcotics);
+    folders.program = config::programFolder();
     const bool passive = settings().GetPassiveMode();
-    const QList<int> ids = ids_;
+    const int activeCustomer = settings().GetActiveCustomerID();
+    const QString properties = config::propertiesFileName();
     const bool invoices = Invoices;
     exchange::TransferLibrary *library = library_.get();
-    runCall([library, ids, invoices,
-             passive](const exchange::TransferLine &line) { return library->getFiles(line, ids, invoices, passive); },
-            &TFtpFrm::fetchReturned);
+    runSequence(
+        [=](const exchange::TransferLine &line, exchange::ExchangeFeedback &feedback) {
+            Outcome outcome;
+            outcome.result = library->getFiles(line, ids, invoices, passive);
+            library->unload();
+            outcome.report =
+                exchange::processFetched(folders, outcome.result, ids, activeCustomer, properties, feedback);
+            return outcome;
+        },
+        &TFtpFrm::fetchFinished);
 }
 
 void TFtpFrm::startUpload()
 {
-    MainFeedback feedback(main_, this);
-    exchange::packPreparedFiles(main_.folder(WorkFolder::Orders),
-                                ordering::pharmacyCodeOf(main_.lookupSubCustomer(QStringLiteral("IDRow"))), feedback);
+    const QString orders = main_.folder(WorkFolder::Orders);
+    const int pharmacy = ordering::pharmacyCodeOf(main_.lookupSubCustomer(QStringLiteral("IDRow")));
     const bool passive = settings().GetPassiveMode();
     exchange::TransferLibrary *library = library_.get();
-    runCall([library, passive](const exchange::TransferLine &line) { return library->putFiles(line, passive); },
-            &TFtpFrm::uploadReturned);
+    runSequence(
+        [=](const exchange::TransferLine &line, exchange::ExchangeFeedback &feedback) {
+            exchange::packPreparedFiles(orders, pharmacy, feedback);
+            Outcome outcome;
+            outcome.result = library->putFiles(line, passive);
+            return outcome;
+        },
+        &TFtpFrm::uploadFinished);
 }
 
-void TFtpFrm::runCall(std::function<bool(const exchange::TransferLine &)> call, void (TFtpFrm::*returned)(bool))
+namespace {
+
+// The worker's status lines and messages, queued to the window's thread.
+class WorkerFeedback : public exchange::ExchangeFeedback {
+public:
+    explicit WorkerFeedback(TFtpFrm &window) : window_(window) {}
+    void setStatusText(const QString &text) override { emit window_.statusArrived(text); }
+    void showMessage(const QString &text) override { emit window_.messageArrived(text); }
+
+private:
+    TFtpFrm &window_;
+};
+
+} // namespace
+
+void TFtpFrm::runSequence(Sequence sequence, void (TFtpFrm::*finished)(const Outcome &))
 {
-    worker_ = QThread::create([this, call = std::move(call), returned] {
+    worker_ = QThread::create([this, sequence = std::move(sequence), finished] {
         const exchange::TransferLine line = [this](const QString &text) { emit lineArrived(text); };
-        const bool result = call(line);
+        WorkerFeedback feedback(*this);
+        Outcome outcome;
+        try {
+            outcome = sequence(line, feedback);
+        } catch (const std::exception &error) {
+            outcome.error = kx::userMessage(error);
+        } catch (...) {
+            outcome.error = QStringLiteral("Обмен прерван непредвиденной ошибкой");
+        }
         QMetaObject::invokeMethod(
-            this, [this, returned, result] { (this->*returned)(result); }, Qt::QueuedConnection);
+            this, [this, finished, outcome] { (this->*finished)(outcome); }, Qt::QueuedConnection);
     });
     worker_->start();
 }
@@ -141,40 +192,41 @@ void TFtpFrm::finishWorker()
     worker_->wait();
     delete worker_;
     worker_ = nullptr;
+    library_.reset();
 }
 
-void TFtpFrm::fetchReturned(bool result)
+void TFtpFrm::fetchFinished(const Outcome &outcome)
 {
     finishWorker();
-    library_.reset();
+    // The menus follow what arrived, also when a later step failed.
     try {
-        exchange::ExchangeFolders folders;
-        folders.price = main_.folder(WorkFolder::Price);
-        folders.orders = main_.folder(WorkFolder::Orders);
-        folders.invoices = main_.folder(WorkFolder::Invoices);
-        folders.references = main_.folder(WorkFolder::References);
-        folders.archive = main_.folder(WorkFolder::Archive);
-        folders.prescriptions = main_.folder(WorkFolder::Prescriptions);
-        folders.narcotics = main_.folder(WorkFolder::Narcotics);
-        folders.program = config::programFolder();
-        MainFeedback feedback(main_, this);
-        exchange::processFetched(folders, result, ids_, settings().GetActiveCustomerID(), config::propertiesFileName(),
-                                 feedback);
         main_.rebuildTableMenus();
     } catch (const std::exception &error) {
-        fail(error);
+        if (!outcome.error) {
+            fail(kx::userMessage(error));
+            return;
+        }
+    }
+    if (outcome.error) {
+        fail(*outcome.error);
         return;
     }
     busy_ = false;
+    if (const QString dropped = exchange::droppedValuesMessage(outcome.report); !dropped.isEmpty())
+        platform::messages().showMessage(dropped, this);
     Timer1.start();
     emit transferDone(true);
 }
 
-void TFtpFrm::uploadReturned(bool result)
+void TFtpFrm::uploadFinished(const Outcome &outcome)
 {
     finishWorker();
-    main_.setStatusText(result ? QStringLiteral("Заявки отправлены!") : QStringLiteral("Повторите отправку заявок!"));
-    library_.reset();
+    if (outcome.error) {
+        fail(*outcome.error);
+        return;
+    }
+    main_.setStatusText(outcome.result ? QStringLiteral("Заявки отправлены!")
+                                       : QStringLiteral("Повторите отправку заявок!"));
     busy_ = false;
     Timer1.start();
     emit transferDone(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exchange/CarryReport.h"
 #include "exchange/TransferLibrary.h"
 #include "windows/uSChildFrm.h"
 
@@ -7,10 +8,14 @@
 #include <QTimer>
 
 #include <functional>
-
 #include <memory>
+#include <optional>
 
 class QListWidget;
+
+namespace exchange {
+class ExchangeFeedback;
+}
 class QThread;
 
 namespace windows {
@@ -21,11 +26,14 @@ namespace exchange_windows {
 
 // The transfer window "FTP": one fetch or one upload through the transfer
 // library, run once on its first showing; the library's lines fill InfoBox.
-// After a fetch it unpacks and refreshes what arrived and rebuilds the table
-// menus. The library's call runs in a worker thread so the window stays
-// alive; Mode 2 makes every later activation do nothing, and the window
-// cannot be closed until the call has returned. It closes itself 3 seconds
-// after the transfer.
+// The whole sequence runs on a worker thread: the library's call and, after a
+// fetch, the unpacking and the refresh of what arrived (before an upload, the
+// packing). Its status lines and messages come back through queued signals,
+// so the window stays alive without handling events inside the work and
+// nothing can start it twice. Mode 2 makes every later activation do
+// nothing, and the window cannot be closed until the sequence has ended.
+// Afterwards the table menus are rebuilt, values the refresh could not carry
+// are listed in one message, and the window closes itself 3 seconds later.
 class TFtpFrm : public windows::TSaveChildFrm {
     Q_OBJECT
 public:
@@ -45,31 +53,41 @@ public:
 signals:
     // The sequence has ended: true when it ran to its end (Timer1 started).
     void transferDone(bool completed);
+    // From the worker, queued to this window.
     void lineArrived(const QString &line);
+    void statusArrived(const QString &text);
+    void messageArrived(const QString &text);
 
 protected:
     void showEvent(QShowEvent *event) override;
     void FormClose() override;
 
 private:
+    // What the worker hands back: the library's result, the refresh's report,
+    // or the error that ended the sequence.
+    struct Outcome {
+        bool result = false;
+        exchange::CarryReport report;
+        std::optional<QString> error;
+    };
+    using Sequence = std::function<Outcome(const exchange::TransferLine &, exchange::ExchangeFeedback &)>;
+
     QListWidget *InfoBox;
     void FormActivate();
     void Timer1Timer();
     void startFetch();
     void startUpload();
-    // The library's call in the worker thread; `returned` follows in this one.
-    void runCall(std::function<bool(const exchange::TransferLine &)> call, void (TFtpFrm::*returned)(bool));
-    void fetchReturned(bool result);
-    void uploadReturned(bool result);
+    void runSequence(Sequence sequence, void (TFtpFrm::*finished)(const Outcome &));
+    void fetchFinished(const Outcome &outcome);
+    void uploadFinished(const Outcome &outcome);
     void finishWorker();
-    void fail(const std::exception &error);
+    void fail(const QString &message);
     void addLine(const QString &line);
 
     windows::MainFrmServices &main_;
     std::unique_ptr<exchange::TransferLibrary> library_;
     QThread *worker_ = nullptr;
     bool busy_ = false; // from the first activation to the end of the sequence
-    QList<int> ids_;
 };
 
 // Opens the transfer window inside the main window and shows it.

@@ -22,6 +22,19 @@ const QStringList kPositionFields{QStringLiteral("IDRow"), QStringLiteral("Paren
                                   QStringLiteral("Qnt"),   QStringLiteral("Name"),   QStringLiteral("Firm"),
                                   QStringLiteral("Cntr"),  QStringLiteral("Drug")};
 
+// A header that counts more records than the file holds: records were lost.
+void requireWhole(tables::Table &table)
+{
+    const std::uint32_t promised = table.file()->header().storedCount;
+    if (promised > table.recordCount())
+        throw OrderError(QStringLiteral("Таблица архива %1 повреждена: в заголовке %2 записей, в файле %3. Номер "
+                                        "заказа по ней мог бы повториться. Восстановите таблицу из резервной копии. "
+                                        "Заказ не сформирован.")
+                             .arg(table.path())
+                             .arg(promised)
+                             .arg(table.recordCount()));
+}
+
 std::int64_t lastId(tables::Table &table)
 {
     table.last();
@@ -36,6 +49,8 @@ OrderArchive::OrderArchive(const QString &archiveFolder)
 {
     openChecked(headers_, tables::findFileNoCase(archiveFolder, schema::kArchive), kHeaderFields);
     openChecked(positions_, tables::findFileNoCase(archiveFolder, schema::kArchivePositions), kPositionFields);
+    requireWhole(headers_);
+    requireWhole(positions_);
 }
 
 ArchiveNumbers OrderArchive::nextNumbers(const QDateTime &now)

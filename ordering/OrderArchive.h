@@ -19,13 +19,17 @@ struct ArchiveNumbers {
 };
 
 // Archiv.dbf and ArchivPos.dbf of the archive folder, open for one order
-// creation. Opening checks that both exist and have every field written.
+// creation. Opening checks that both exist, have every field written and
+// hold every record their header counts: a cut-off table would give numbers
+// and ids that were already used.
 class OrderArchive {
 public:
     explicit OrderArchive(const QString &archiveFolder); // OrderError when a table is unusable
 
     const QString &headerPath() const { return headers_.path(); }
     const QString &positionsPath() const { return positions_.path(); }
+    std::uint32_t headerCount() const { return headers_.recordCount(); }
+    std::uint32_t positionCount() const { return positions_.recordCount(); }
 
     // The order number restarts at 1 when the last order is from another year.
     ArchiveNumbers nextNumbers(const QDateTime &now);

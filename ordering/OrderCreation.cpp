@@ -5,15 +5,19 @@
 #include "OrderArchive.h"
 #include "OrderError.h"
 #include "OrderFileWriter.h"
+#include "OrderJournal.h"
+#include "OrderMapping.h"
 #include "OrderWorkCopy.h"
 #include "PharmacyCode.h"
 #include "TableChecks.h"
 #include "ViewWalk.h"
 
+#include "schema/Catalogue.h"
 #include "tables/FileLookup.h"
 #include "tables/Table.h"
 #include "tables/TableError.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace ordering {
@@ -46,6 +50,34 @@ QString archiveProgress(const OrderArchive &archive, int number, std::size_t pos
         .arg(positions);
 }
 
+// The order file for `numbers`, or for the next number whose file is not in
+// the orders folder yet: an order file there is never replaced, and its
+// number is not given twice.
+QString freeOrderFile(const OrderInput &input, ArchiveNumbers &numbers)
+{
+    constexpr int kTries = 10000;
+    for (int i = 0; i < kTries; ++i, ++numbers.number) {
+        const QString path = orderFileName(input.ordersFolder, input.subCustomerId, numbers.number);
+        if (!tables::fileExistsNoCase(path))
+            return path;
+    }
+    throw OrderError(QStringLiteral("В папке заказов %1 нет свободного имени файла заказа. ").arg(input.ordersFolder)
+                     + kNotCreated);
+}
+
+QStringList fieldNamesOf(const QString &path)
+{
+    tables::Table t(path);
+    t.setReadOnly(true);
+    try {
+        t.open();
+    } catch (const tables::TableError &e) {
+        throw OrderError(QStringLiteral("Не удалось открыть шаблон заказа %1: %2. ").arg(path, e.message())
+                         + kNotCreated);
+    }
+    return t.fieldNames();
+}
+
 } // namespace
 
 std::vector<std::uint32_t> orderedRows(tables::Table &prices)
@@ -65,23 +97,48 @@ CreatedOrder CreateOrder(const OrderInput &input)
     checkInput(input);
     tables::Table &prices = *input.prices;
     prices.checkBrowseMode();
+    // An earlier creation cut off half way is finished or undone first: its
+    // numbers and quantities come before this order's.
+    CreatedOrder created;
+    created.recovered = RecoverOrderCreation(input.programFolder);
 
     OrderArchive archive(input.archiveFolder);
-    const ArchiveNumbers numbers = archive.nextNumbers(input.now);
-    CreatedOrder created;
+    ArchiveNumbers numbers = archive.nextNumbers(input.now);
+    created.filePath = freeOrderFile(input, numbers);
     created.number = numbers.number;
     created.archiveId = numbers.id;
-    created.filePath = orderFileName(input.ordersFolder, input.subCustomerId, numbers.number);
-    if (tables::fileExistsNoCase(created.filePath))
-        throw OrderError(QStringLiteral("Файл заказа %1 уже существует. ").arg(created.filePath) + kNotCreated);
 
     const std::vector<std::uint32_t> rows = orderedRows(prices);
     created.positions = int(rows.size());
 
+    const QString templatePath = OrderWorkCopy::templateOf(input.programFolder);
+    const OrderMapping mapping = OrderMapping::read(input.programFolder, fieldNamesOf(templatePath));
+    OrderWorkCopy::requireNoFilledCopy(input.programFolder);
+
+    // From here on every change belongs to the order: the journal says how
+    // to finish or undo it, should the process die before the end.
+    OrderJournal journal;
+    journal.number = numbers.number;
+    journal.archiveId = numbers.id;
+    journal.orderFile = created.filePath;
+    journal.workCopy = QDir(input.programFolder).filePath(schema::kOrderWorkCopy);
+    journal.headersPath = archive.headerPath();
+    journal.headersBefore = archive.headerCount();
+    journal.positionsPath = archive.positionsPath();
+    journal.positionsBefore = archive.positionCount();
+    journal.pricesPath = prices.path();
+    journal.rows = rows;
+    journal.write(input.programFolder);
+    // A failure reported here leaves what its message says; only a creation
+    // cut off without a message leaves the journal behind.
+    struct JournalEnd {
+        const QString &folder;
+        ~JournalEnd() { OrderJournal::remove(folder); }
+    } journalEnd{input.programFolder};
     OrderWorkCopy work(input.programFolder);
-    const QString orderIni = tables::findFileNoCase(input.programFolder, QStringLiteral("Order.ini"));
+
     try {
-        WriteOrderFile(work.path(), orderIni, input, rows, numbers.number);
+        WriteOrderFile(work.path(), mapping, input, rows, numbers.number);
     } catch (const tables::TableError &e) {
         throw OrderError(QStringLiteral("Не удалось заполнить файл заказа %1: %2. В архив ничего не записано. ")
                              .arg(work.path(), e.message())

@@ -2,9 +2,9 @@
 
 #include "OrderAssociation.h"
 #include "OrderInput.h"
+#include "OrderMapping.h"
 #include "ViewWalk.h"
 
-#include "config/IniFile.h"
 #include "tables/Table.h"
 #include "tables/TableError.h"
 
@@ -24,15 +24,13 @@ struct FieldFill {
 };
 
 std::vector<FieldFill> resolveFills(tables::Table &order, tables::Table &prices, const QString &priceField,
-                                    const QString &orderIniPath)
+                                    const OrderMapping &mapping)
 {
-    const config::IniFile ini(orderIniPath);
-    const QString section = QStringLiteral("Association");
     std::vector<FieldFill> fills;
     for (int i = 0; i < int(order.schema().fields.size()); ++i) {
         FieldFill fill;
         fill.target = order.field(i);
-        const OrderAssociation a = associationOf(ini.readString(section, fill.target.name()), fill.target.name());
+        const OrderAssociation a = mapping.of(fill.target.name());
         fill.source = a.source;
         if (a.source == Source::PriceTableField) {
             fill.from = prices.findField(a.field);
@@ -59,13 +57,13 @@ void assign(tables::Field field, const QVariant &value)
 
 } // namespace
 
-void WriteOrderFile(const QString &path, const QString &orderIniPath, const OrderInput &input,
+void WriteOrderFile(const QString &path, const OrderMapping &mapping, const OrderInput &input,
                     const std::vector<std::uint32_t> &orderedRows, int orderNumber)
 {
     tables::Table order(path);
     order.open();
     tables::Table &prices = *input.prices;
-    const std::vector<FieldFill> fills = resolveFills(order, prices, input.priceField, orderIniPath);
+    const std::vector<FieldFill> fills = resolveFills(order, prices, input.priceField, mapping);
     const QString numberText = QString::number(orderNumber);
     QString comment = input.message;
     ControlsSuspended suspended(prices);

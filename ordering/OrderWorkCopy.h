@@ -16,11 +16,18 @@ public:
     OrderWorkCopy(const OrderWorkCopy &) = delete;
     OrderWorkCopy &operator=(const OrderWorkCopy &) = delete;
 
+    // The template order.dbf of the program folder; OrderError when it is missing.
+    static QString templateOf(const QString &programFolder);
+    // OrderError when a filled copy of an earlier order is left behind (an
+    // empty one is no order and is replaced by the constructor).
+    static void requireNoFilledCopy(const QString &programFolder);
+
     const QString &path() const { return path_; }
     const QString &templatePath() const { return templatePath_; }
 
     // Moves the copy to `target`, never replacing an existing file. False
-    // when the move failed; the copy then stays where it is.
+    // when the move failed (also when the copy cannot be put on the disk
+    // first); the copy then stays where it is.
     bool moveTo(const QString &target);
     // Moves the copy to `target` in one step, replacing a file of that name
     // (also one spelt in other letter case). False when the move failed.
@@ -29,6 +36,9 @@ public:
     void keep();
 
 private:
+    // The filled copy's bytes are on the disk before it takes an order's name.
+    bool onDisk() const;
+
     QString templatePath_;
     QString path_;
     bool owned_ = false;

@@ -26,6 +26,7 @@
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
 #include "tables/TableError.h"
+#include "tables/TableIndexes.h"
 #include "windows/MainFrmServices.h"
 #include "windows/StatusPanels.h"
 
@@ -394,12 +395,15 @@ void TOrderFrm::openPriceTable(const QString &tablePath)
         showStatus(QStringLiteral("Переиндексирую таблицу..."));
     // Index definitions last until the table closes: given again for each
     // open, so that the tag exists also after a restructure.
+    QString repaired;
     const auto openTable = [&] {
-        if (buildIndex)
-            table_->addIndexDef(QStringLiteral("Name"), QStringLiteral("Name"));
+        // Also with an index present: one found damaged is built anew with it.
+        table_->addIndexDef(QStringLiteral("Name"), QStringLiteral("Name"));
         // No tag has this name: the rows keep their stored order.
         table_->setIndexName(mdxPath);
         table_->open();
+        if (!table_->indexes().repairNote().isEmpty())
+            repaired = table_->indexes().repairNote();
     };
     openTable();
     if (!table_->hasField(kZak)) {
@@ -416,6 +420,8 @@ void TOrderFrm::openPriceTable(const QString &tablePath)
     openTable();
     table_->field(QStringLiteral("Extra")).setDisplayLabel(QStringLiteral("Наценка"));
     table_->first();
+    if (!repaired.isEmpty())
+        showStatus(repaired);
 }
 
 // The grid, the totals and the row styles over the open table.
@@ -693,7 +699,9 @@ void TOrderFrm::acnCreateOrderExecute()
     input.now = QDateTime::currentDateTime();
     try {
         input.subCustomerId = pharmacyCodeOf(main->lookupSubCustomer(kIDRow));
-        CreateOrder(input);
+        const CreatedOrder created = CreateOrder(input);
+        if (!created.recovered.isEmpty())
+            showStatus(created.recovered);
     } catch (const std::exception &error) {
         platform::messages().showError(kx::userMessage(error), this);
         return;

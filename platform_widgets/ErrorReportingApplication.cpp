@@ -6,6 +6,7 @@
 #include "WidgetKeyInput.h"
 
 #include "errors/KxError.h"
+#include "errors/Notices.h"
 
 #include "platform/MessageService.h"
 #include "platform/Services.h"
@@ -41,7 +42,15 @@ ErrorReportingApplication::ErrorReportingApplication(int &argc, char **argv)
                                                          .shell = std::make_shared<DesktopShell>(),
                                                          .keyInput = std::make_shared<WidgetKeyInput>()})
 {
+    // Shown from the event loop: the notice may come from any thread and in
+    // the middle of a paint or a window's construction.
+    kx::setNoticeSink([this](const QString &text) {
+        QMetaObject::invokeMethod(
+            this, [text] { report(text); }, Qt::QueuedConnection);
+    });
 }
+
+ErrorReportingApplication::~ErrorReportingApplication() { kx::setNoticeSink({}); }
 
 bool ErrorReportingApplication::notify(QObject *receiver, QEvent *event)
 {

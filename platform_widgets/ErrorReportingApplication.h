@@ -12,10 +12,12 @@ namespace platform {
 // handler ends that handler only: its message is shown by the error report
 // and the event loop goes on. For its lifetime the services that need
 // widgets (message boxes, file dialogs, the desktop, key input) are the
-// widget toolkit's.
+// widget toolkit's. Notices (kx::reportNotice) are shown by the error report
+// too, from the event loop.
 class ErrorReportingApplication : public QApplication {
 public:
     ErrorReportingApplication(int &argc, char **argv);
+    ~ErrorReportingApplication() override;
 
     bool notify(QObject *receiver, QEvent *event) override;
 

@@ -7,6 +7,8 @@
 #include "tables/TableCreate.h"
 #include "tables/TableError.h"
 
+#include "files/WholeFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +16,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 namespace prescriptions {
 
@@ -41,13 +42,6 @@ std::vector<FieldCopy> sameNamedFields(tables::Table &from, tables::Table &to)
 {
     throw tables::TableError(tables::TableErrorKind::Io, path,
                              QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(errno))));
-}
-
-void flushToDisk(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite) || ::fsync(file.handle()) != 0)
-        failIo(QStringLiteral("Cannot flush"), path);
 }
 
 // Removes the work file however the writing ends, unless it was put in place.
@@ -81,8 +75,7 @@ void writeRequestFile(const QString &path, tables::Table &prescriptions, const s
     WorkFile work{requestWorkName(path)};
     QFile::remove(work.path);
     if (QFileInfo::exists(path)) {
-        if (!QFile::copy(path, work.path))
-            failIo(QStringLiteral("Cannot copy"), path);
+        files::copyFile(path, work.path);
         QFile(work.path).setPermissions(QFile(path).permissions() | QFileDevice::WriteOwner);
     } else {
         // dBase III like prescr.dbf itself, whatever level the engine reads it as.
@@ -109,7 +102,7 @@ void writeRequestFile(const QString &path, tables::Table &prescriptions, const s
         }
         request.close();
     }
-    flushToDisk(work.path);
+    files::syncFile(work.path);
     if (beforePlacing)
         beforePlacing();
     if (std::rename(QFile::encodeName(work.path).constData(), QFile::encodeName(path).constData()) != 0) {
@@ -120,6 +113,7 @@ void writeRequestFile(const QString &path, tables::Table &prescriptions, const s
         failIo(QStringLiteral("Cannot rename to"), path);
     }
     work.placed = true;
+    files::syncFolderOf(path);
 }
 
 } // namespace prescriptions

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tables {
@@ -51,9 +52,10 @@ DbfFile::~DbfFile()
 
 void DbfFile::ioError(const QString &what) const
 {
+    const int error = errno;
     throw TableError(
-        TableErrorKind::Io, path_,
-        QStringLiteral("Table %1: %2 (%3)").arg(path_, what, QString::fromLocal8Bit(std::strerror(errno))));
+        error == ENOSPC || error == EDQUOT ? TableErrorKind::NoSpace : TableErrorKind::Io, path_,
+        QStringLiteral("Table %1: %2 (%3)").arg(path_, what, QString::fromLocal8Bit(std::strerror(error))));
 }
 
 std::uint32_t DbfFile::recheckSize() const
@@ -147,6 +149,19 @@ void DbfFile::requireWritable() const
 {
     if (readOnly_)
         throw TableError(TableErrorKind::ReadOnly, path_, QStringLiteral("Table %1 is opened read-only").arg(path_));
+    requireStillNamed();
+}
+
+void DbfFile::requireStillNamed() const
+{
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(fd_, &opened) != 0)
+        ioError(QStringLiteral("cannot read the file's status"));
+    if (::stat(QFile::encodeName(path_).constData(), &named) != 0 || named.st_dev != opened.st_dev
+        || named.st_ino != opened.st_ino)
+        throw TableError(TableErrorKind::Replaced, path_,
+                         QStringLiteral("Table %1 was replaced or removed while it was open").arg(path_));
 }
 
 void DbfFile::writeAt(qint64 offset, const char *data, qint64 size)

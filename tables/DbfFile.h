@@ -53,6 +53,11 @@ public:
 
     void setProductionIndexFlag(bool on);
 
+    // The path must still name the file this object has open: a table
+    // replaced or removed under it (a refresh renamed it away and brought a new
+    // one) is never written into again. TableError (Replaced) otherwise.
+    void requireStillNamed() const;
+
 private:
     void requireWritable() const;
     void writeAt(qint64 offset, const char *data, qint64 size);

@@ -93,6 +93,32 @@ std::unique_ptr<MdxFile> MdxFile::create(const QString &path, const QString &tab
     return file;
 }
 
+std::vector<std::pair<QString, QString>> MdxFile::readTagDefinitions(const QString &path)
+{
+    std::vector<std::pair<QString, QString>> defs;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return defs;
+    const QByteArray header = file.read(kHeaderBytes);
+    if (header.size() < kHeaderBytes)
+        return defs;
+    const int used = std::min<int>(get16(header.constData() + kTagsUsedOffset), kMaxTags);
+    const auto printable = [](const QByteArray &b) {
+        return !b.isEmpty() && std::all_of(b.begin(), b.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    };
+    for (int i = 0; i < used; ++i) {
+        const char *e = header.constData() + kTagTableOffset + i * kTagEntrySize;
+        const QByteArray name = QByteArray(e + kTagNameOffset, kTagNameSize - 1).split('\0').first().trimmed();
+        const qint64 page = get32(e + kTagHeaderPageOffset);
+        if (!printable(name) || page < kHeaderPages || !file.seek(page * kPageSize + kExpressionOffset))
+            continue;
+        const QByteArray expression = file.read(kExpressionSize).split('\0').first().trimmed();
+        if (printable(expression))
+            defs.emplace_back(QString::fromLatin1(name).toUpper(), QString::fromLatin1(expression));
+    }
+    return defs;
+}
+
 std::uint8_t MdxFile::languageId() const { return std::uint8_t(header_[kLanguageOffset]); }
 int MdxFile::version() const { return std::uint8_t(header_[kVersionOffset]); }
 std::uint32_t MdxFile::pageCount() const { return get32(header_.constData() + kPageCountOffset); }
@@ -253,9 +279,11 @@ std::uint32_t MdxFile::allocateBlock()
 
 void MdxFile::writeAt(qint64 offset, const char *data, qint64 size)
 {
-    if (!fileio::writeFully(fd_, offset, data, size))
-        throw TableError(TableErrorKind::Io, path_,
+    if (!fileio::writeFully(fd_, offset, data, size)) {
+        const bool full = errno == ENOSPC || errno == EDQUOT;
+        throw TableError(full ? TableErrorKind::NoSpace : TableErrorKind::Io, path_,
                          QStringLiteral("Index %1 cannot be written (%2)").arg(path_, errnoText()));
+    }
     fileSize_ = std::max(fileSize_, offset + size);
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tables {
@@ -38,6 +39,10 @@ public:
     // Creates (or replaces) an empty index for a table; `tableBaseName` is the
     // table file name without folder and extension.
     static std::unique_ptr<MdxFile> create(const QString &path, const QString &tableBaseName, std::uint8_t languageId);
+    // The tag names and key expressions a file still holds, read as far as
+    // its damage allows (nothing for a file that cannot be read): what a
+    // damaged index is built anew from. Never throws.
+    static std::vector<std::pair<QString, QString>> readTagDefinitions(const QString &path);
     ~MdxFile();
     MdxFile(const MdxFile &) = delete;
     MdxFile &operator=(const MdxFile &) = delete;

@@ -56,6 +56,44 @@ void MdxTag::readHeader()
     ++generation_;
 }
 
+bool MdxTag::holdsEveryRecord() const
+{
+    return header_.size() > kForExistsOffset && header_[kUniqueOffset] == 0 && header_[kForExistsOffset] == 0;
+}
+
+bool MdxTag::countEntries(std::uint32_t records, std::uint32_t *entries, const QByteArray &image)
+{
+    *entries = 0;
+    std::uint32_t budget = file_.blockLimit();
+    std::vector<std::uint32_t> pending{root_};
+    MdxNode node;
+    while (!pending.empty()) {
+        if (budget-- == 0)
+            return false;
+        const std::uint32_t page = pending.back();
+        pending.pop_back();
+        if (image.isEmpty()) {
+            node = readNode(page);
+        } else {
+            const qint64 offset = qint64(page) * kPageSize;
+            if (page == headerPage_ || page < std::uint32_t(kHeaderPages)
+                || std::uint64_t(page) + kPagesPerBlock > file_.pageCount() || offset + kBlockSize > image.size())
+                damaged(QStringLiteral("block %1 lies outside the tree").arg(page));
+            QString why;
+            if (!MdxNode::decode(image.constData() + offset, geometry_, &node, &why))
+                damaged(QStringLiteral("block %1: %2").arg(page).arg(why));
+        }
+        if (!node.leaf) {
+            pending.insert(pending.end(), node.numbers.begin(), node.numbers.end());
+            continue;
+        }
+        for (const std::uint32_t recno : node.numbers)
+            if (recno < 1 || recno > records || ++*entries > records)
+                return false;
+    }
+    return true;
+}
+
 void MdxTag::reload() { readHeader(); }
 
 void MdxTag::writeHeader()

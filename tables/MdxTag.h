@@ -42,6 +42,15 @@ public:
     MdxKeyType keyType() const { return order_.type(); }
     int keyLength() const { return geometry_.keyLength; }
     bool isFieldKey() const { return fieldKey_; }
+    // Neither unique nor filtered (made by another program): one entry per record.
+    bool holdsEveryRecord() const;
+    // Walks every block of the tree once: the number of entries, each a
+    // record number within 1..records. False when one is outside, or when
+    // blocks repeat (more entries than records or blocks than the file
+    // holds); TableError for blocks that cannot be read. `image`, when not
+    // empty, is the whole file read at once (a read per block costs more than
+    // the walk).
+    bool countEntries(std::uint32_t records, std::uint32_t *entries, const QByteArray &image = {});
     std::uint32_t headerPage() const { return headerPage_; }
     const MdxKeyOrder &order() const { return order_; }
     const MdxGeometry &geometry() const { return geometry_; }

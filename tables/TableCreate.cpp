@@ -12,11 +12,14 @@
 #include "Table.h"
 #include "TableError.h"
 
+#include "files/AtomicFile.h"
+#include "files/FileWriteError.h"
+#include "files/WholeFiles.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -280,11 +283,15 @@ static DbfHeader headerFor(int level, const FieldSpecs &fields, std::uint8_t lan
     return h;
 }
 
+// A file written whole failed: the engine's error, naming the file.
+[[noreturn]] static void failWrite(const files::FileWriteError &e, const QString &what)
+{
+    throw TableError(e.noSpace() ? TableErrorKind::NoSpace : TableErrorKind::Unwritable, e.path(),
+                     what + QStringLiteral(": ") + e.message());
+}
+
 static void writeMemoFile(const QString &path, int level)
 {
-    QSaveFile memo(path);
-    if (!memo.open(QIODevice::WriteOnly))
-        throw TableError(QStringLiteral("Cannot create %1: %2").arg(path, memo.errorString()));
     QByteArray head(512, '\0');
     head[0] = 1; // next free block
     if (level == 3)
@@ -293,9 +300,11 @@ static void writeMemoFile(const QString &path, int level)
         head[20] = char(512 & 0xFF);
         head[21] = char(512 >> 8);
     }
-    memo.write(head);
-    if (!memo.commit())
-        throw TableError(QStringLiteral("Cannot create %1: %2").arg(path, memo.errorString()));
+    try {
+        files::writeFile(path, head);
+    } catch (const files::FileWriteError &e) {
+        failWrite(e, QStringLiteral("Cannot create %1").arg(path));
+    }
 }
 
 void createTable(const QString &path, int level, const FieldSpecs &fields, CreateOptions options)
@@ -303,41 +312,16 @@ void createTable(const QString &path, int level, const FieldSpecs &fields, Creat
     const DbfHeader h = headerFor(level, fields, options.languageId);
     if (!options.overwrite && fileExistsNoCase(path))
         throw TableError(QStringLiteral("Table %1 already exists").arg(path));
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        throw TableError(QStringLiteral("Cannot create table %1: %2").arg(path, out.errorString()));
     QByteArray bytes = h.serialize(0, QDate::currentDate());
     bytes.append(char(0x1A));
-    out.write(bytes);
-    if (!out.commit())
-        throw TableError(QStringLiteral("Cannot create table %1: %2").arg(path, out.errorString()));
+    try {
+        files::writeFile(path, bytes);
+    } catch (const files::FileWriteError &e) {
+        failWrite(e, QStringLiteral("Cannot create table %1").arg(path));
+    }
     if (h.hasMemo()) {
         QFileInfo info(path);
         writeMemoFile(info.path() + u'/' + info.completeBaseName() + QStringLiteral(".dbt"), level);
-    }
-}
-
-// The old index goes with the kept copy; the new one takes its place. The
-// old one never stays next to the new layout.
-static void moveIndexes(const QFileInfo &table, const QString &kept, const QString &oldMdx, const QString &newMdx)
-{
-    if (!oldMdx.isEmpty()) {
-        const QString keptMdx = siblingPath(QFileInfo(kept), QStringLiteral(".mdx"));
-        QFile::remove(keptMdx);
-        if (!QFile::rename(oldMdx, keptMdx) && !QFile::remove(oldMdx) && newMdx.isEmpty())
-            throw TableError(QStringLiteral("Table %1 is restructured, but its old index %2 cannot be removed")
-                                 .arg(table.filePath(), oldMdx));
-    }
-    if (newMdx.isEmpty())
-        return;
-    const QString target = oldMdx.isEmpty() ? siblingPath(table, QStringLiteral(".mdx")) : oldMdx;
-    // rename(2) replaces whatever is there in one step.
-    if (std::rename(QFile::encodeName(newMdx).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(newMdx);
-        QFile::remove(target);
-        DbfFile(table.filePath(), OpenMode::ReadWrite).setProductionIndexFlag(false);
-        throw TableError(QStringLiteral("Table %1 is restructured, but its new index cannot take the name %2")
-                             .arg(table.filePath(), target));
     }
 }
 
@@ -390,14 +374,12 @@ RestructurePlan planRestructure(const QFileInfo &info, const DbfHeader &old, con
 // ones under the work name; the old files are not touched.
 void writeRestructured(DbfFile &source, RestructurePlan &plan, const QString &path, const QFileInfo &info,
                        const QString &work, const QString &workMdx)
-{
+try {
     const DbfHeader &old = source.header();
     const DbfHeader &h = plan.header;
     const CodePage &codePage = *plan.codePage;
     QFile::remove(work);
-    QSaveFile out(work);
-    if (!out.open(QIODevice::WriteOnly))
-        throw TableError(QStringLiteral("Cannot restructure %1: %2").arg(path, out.errorString()));
+    files::AtomicFile out(work);
     const std::uint32_t count = source.recordCount();
     out.write(h.serialize(count, QDate::currentDate()));
     // Records are read in blocks: one call per block, not per record.
@@ -436,8 +418,7 @@ void writeRestructured(DbfFile &source, RestructurePlan &plan, const QString &pa
         }
     }
     out.write("\x1A", 1);
-    if (!out.commit())
-        throw TableError(QStringLiteral("Cannot restructure %1: %2").arg(path, out.errorString()));
+    out.commit();
     if (!plan.index.tags.empty()) {
         try {
             writeIndex(workMdx, info.completeBaseName(), plan.index);
@@ -450,13 +431,47 @@ void writeRestructured(DbfFile &source, RestructurePlan &plan, const QString &pa
         const QString oldMemo = findFileNoCase(info.path(), info.completeBaseName() + QStringLiteral(".dbt"));
         const QString newMemo = info.path() + u'/' + QFileInfo(work).completeBaseName() + QStringLiteral(".dbt");
         QFile::remove(newMemo);
-        if (!QFile::exists(oldMemo) || !QFile::copy(oldMemo, newMemo))
+        if (QFile::exists(oldMemo))
+            files::copyFile(oldMemo, newMemo);
+        else
             writeMemoFile(newMemo, plan.level);
+    }
+} catch (...) {
+    // No half-made work files stay behind.
+    QFile::remove(work);
+    QFile::remove(workMdx);
+    try {
+        throw;
+    } catch (const files::FileWriteError &e) {
+        failWrite(e, QStringLiteral("Cannot restructure %1").arg(path));
     }
 }
 
-// Moves the old files aside under the first free "name_N" and the new ones
-// into their names; on failure the original stays in place. The kept name.
+// Gives `from` the second name `to` (any file there goes first): a hard link,
+// or a copy where the file system has no links.
+bool keepUnder(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    return QFile::copy(from, to);
+}
+
+bool renameOver(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// Puts the new files in place and keeps the old ones under the first free
+// "name_N"; on failure the original stays in place. The kept name.
+//
+// A kill at any moment leaves a table under the table's name: the old files
+// get their kept names as second links first, the memo is replaced next (the
+// new memo is a copy of the old one, so the old table reads it alike), then
+// one rename(2) puts the new table over the old one; that is the moment the
+// restructure happens. The new index follows last: between the two renames
+// the new table has the old index, which recoverRestructure() replaces with
+// the new one; a swap cut off before its rename is rolled back there.
 QString swapInRestructured(const QString &path, const QFileInfo &info, const QString &work, const QString &workMdx,
                            const IndexRebuild &index)
 {
@@ -464,25 +479,42 @@ QString swapInRestructured(const QString &path, const QFileInfo &info, const QSt
     while (QFileInfo::exists(suffixedName(info, n)))
         ++n;
     const QString kept = suffixedName(info, n);
-    if (!QFile::rename(path, kept)) {
-        QFile::remove(work);
+    const QFileInfo keptInfo(kept);
+    const QString oldMemo = findFileNoCase(info.path(), info.completeBaseName() + QStringLiteral(".dbt"));
+    const QString keptMemo = siblingPath(keptInfo, QStringLiteral(".dbt"));
+    const QString keptMdx = siblingPath(keptInfo, QStringLiteral(".mdx"));
+    const QString workMemo = siblingPath(QFileInfo(work), QStringLiteral(".dbt"));
+    const auto abandon = [&](const QString &why) {
+        for (const QString &f : {work, workMdx, workMemo, kept, keptMemo, keptMdx})
+            QFile::remove(f);
+        throw TableError(QStringLiteral("Cannot restructure %1: %2").arg(path, why));
+    };
+    if (!keepUnder(path, kept))
+        abandon(QStringLiteral("the file cannot be kept as %1").arg(kept));
+    if (QFileInfo::exists(oldMemo) && !keepUnder(oldMemo, keptMemo))
+        abandon(QStringLiteral("the memo cannot be kept as %1").arg(keptMemo));
+    if (!index.oldPath.isEmpty() && !keepUnder(index.oldPath, keptMdx))
+        abandon(QStringLiteral("the index cannot be kept as %1").arg(keptMdx));
+    if (QFileInfo::exists(workMemo)
+        && !renameOver(workMemo, QFileInfo::exists(oldMemo) ? oldMemo : siblingPath(info, QStringLiteral(".dbt"))))
+        abandon(QStringLiteral("the new memo cannot take its name"));
+    if (!renameOver(work, path))
+        abandon(QStringLiteral("the new file cannot take its name"));
+
+    if (index.tags.empty()) {
+        if (!index.oldPath.isEmpty() && !QFile::remove(index.oldPath))
+            throw TableError(QStringLiteral("Table %1 is restructured, but its old index %2 cannot be removed")
+                                 .arg(path, index.oldPath));
+        return kept;
+    }
+    const QString target = index.oldPath.isEmpty() ? siblingPath(info, QStringLiteral(".mdx")) : index.oldPath;
+    if (!renameOver(workMdx, target)) {
         QFile::remove(workMdx);
-        throw TableError(QStringLiteral("Cannot restructure %1: the file cannot be renamed to %2").arg(path, kept));
+        QFile::remove(target);
+        DbfFile(path, OpenMode::ReadWrite).setProductionIndexFlag(false);
+        throw TableError(
+            QStringLiteral("Table %1 is restructured, but its new index cannot take the name %2").arg(path, target));
     }
-    if (!QFile::rename(work, path)) {
-        QFile::rename(kept, path); // put the original back
-        QFile::remove(work);
-        QFile::remove(workMdx);
-        throw TableError(QStringLiteral("Cannot restructure %1: the new file cannot take its name").arg(path));
-    }
-    const QString workMemo = info.path() + u'/' + QFileInfo(work).completeBaseName() + QStringLiteral(".dbt");
-    if (QFile::exists(workMemo)) {
-        const QString memo = findFileNoCase(info.path(), info.completeBaseName() + QStringLiteral(".dbt"));
-        const QString keptMemo = info.path() + u'/' + QFileInfo(kept).completeBaseName() + QStringLiteral(".dbt");
-        QFile::rename(memo, keptMemo);
-        QFile::rename(workMemo, memo);
-    }
-    moveIndexes(info, kept, index.oldPath, index.tags.empty() ? QString() : workMdx);
     return kept;
 }
 

@@ -40,6 +40,10 @@ void createTable(const QString &path, int level, const FieldSpecs &fields, Creat
 // when no tag is left, the table has no index. The index is written under a
 // work name and put in place only when complete. A table without one stays
 // without. A damaged index stops the restructure before anything changes.
+//
+// A kill at any moment leaves the old or the new table under `path`, never
+// none; recoverRestructure() (RestructureRecovery.h) finishes or rolls back
+// a swap found half done and removes the work files ("name_1.*").
 QString restructureTable(const QString &path, const FieldSpecs &fields, QStringList *droppedTags = nullptr);
 
 // Removes a table file with its memo and production index (names matched

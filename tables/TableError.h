@@ -7,7 +7,22 @@
 namespace tables {
 
 // What went wrong, for the text a user reads.
-enum class TableErrorKind { General, Missing, Damaged, Io, Locked, ReadOnly, NoField, BadValue, BadExpression, Index };
+// NoSpace and Unwritable: a file written whole could not be, the old one stays.
+enum class TableErrorKind {
+    General,
+    Missing,
+    Damaged,
+    Io,
+    NoSpace,
+    Unwritable,
+    Locked,
+    ReadOnly,
+    NoField,
+    BadValue,
+    BadExpression,
+    Index,
+    Replaced
+};
 
 // Every failure of the table engine; what() is the technical text (UTF-8).
 class TableError : public kx::Error {

@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "DbfFile.h"
+#include "FileIo.h"
 #include "FileLock.h"
 #include "FileLookup.h"
 #include "MdxFile.h"
@@ -11,10 +12,15 @@
 #include "MdxTag.h"
 #include "TableError.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tables {
@@ -55,32 +61,46 @@ void TableIndexes::open(DbfFile &file, const TableSchema &schema, const QString 
     file_ = &file;
     schema_ = schema;
     tablePath_ = tablePath;
+    repairNote_.clear();
     const QFileInfo info(tablePath);
     mdxPath_ = findFileNoCase(info.path(), info.completeBaseName() + QStringLiteral(".mdx"));
     // As TDbf, a table opened read-only still gets its missing tags: made
     // through a writable handle of its own, before the read-only opening,
     // which also repairs an interrupted update.
-    if (file.isReadOnly() && needsWriting(file)) {
+    const auto repairThroughWritable = [&] {
         try {
             DbfFile writable(tablePath, OpenMode::ReadWrite);
             TableIndexes maker;
             maker.definitions_ = definitions_;
             maker.open(writable, schema, tablePath);
+            repairNote_ = maker.repairNote_;
         } catch (const TableError &) {
             // A file this user cannot write: opened as it is.
         }
         mdxPath_ = findFileNoCase(info.path(), info.completeBaseName() + QStringLiteral(".mdx"));
-    }
+    };
+    if (file.isReadOnly() && needsWriting(file))
+        repairThroughWritable();
     // Exclusive while a missing tag may be made or an interrupted update
     // repaired; shared for read-only tables.
-    FileLock lock(file.fd(), file.isReadOnly() ? FileLock::Kind::Shared : FileLock::Kind::Exclusive, tablePath_);
-    try {
-        openLocked();
-    } catch (...) {
-        mdx_.reset();
-        tags_.clear();
-        file_ = nullptr;
-        throw;
+    const auto lockAndOpen = [&] {
+        FileLock lock(file.fd(), file.isReadOnly() ? FileLock::Kind::Shared : FileLock::Kind::Exclusive, tablePath_);
+        try {
+            openLocked();
+        } catch (...) {
+            mdx_.reset();
+            tags_.clear();
+            file_ = nullptr;
+            throw;
+        }
+    };
+    lockAndOpen();
+    if (damagedReadOnly_ && repairNote_.isEmpty()) {
+        // Damage only a walk over the tags shows: repaired the same way,
+        // after the read-only lock is given back.
+        repairThroughWritable();
+        if (!repairNote_.isEmpty())
+            lockAndOpen();
     }
 }
 
@@ -113,8 +133,9 @@ bool TableIndexes::needsWriting(const DbfFile &file) const
             if (!mdx->findTag(d.first))
                 return true;
         }
-    } catch (const TableError &) {
-        return false;
+    } catch (const TableError &e) {
+        // A damaged index is rebuilt through a writable handle.
+        return e.kind() == TableErrorKind::Index;
     }
     return false;
 }
@@ -126,26 +147,185 @@ void TableIndexes::openLocked()
     const bool flagged = productionFlagOnDisk(*file_);
     const bool exists = QFileInfo::exists(mdxPath_);
     bool foreignLanguage = false;
+    // The index is derived data: a damaged one is built anew rather than
+    // keeping the table closed; read-only, the table opens without it.
+    QString damage;
     if (flagged && exists) {
-        mdx_ = MdxFile::open(mdxPath_, writable ? MdxFile::Mode::ReadWrite : MdxFile::Mode::ReadOnly);
+        try {
+            mdx_ = MdxFile::open(mdxPath_, writable ? MdxFile::Mode::ReadWrite : MdxFile::Mode::ReadOnly);
+        } catch (const TableError &e) {
+            if (e.kind() != TableErrorKind::Index)
+                throw;
+            damage = e.message();
+        }
         // As TDbf: an index in another language is silently not used.
-        if (mdx_->languageId() != 0 && mdx_->languageId() != mark) {
+        if (mdx_ && mdx_->languageId() != 0 && mdx_->languageId() != mark) {
             mdx_.reset();
             foreignLanguage = true;
         }
     } else if (flagged && writable) {
         file_->setProductionIndexFlag(false);
     }
+    bool fresh = false; // built here: no walk needed
     if (mdx_ && mdx_->isUpdating()) {
         // An update was interrupted (a crash): the tags may miss records.
-        if (writable)
+        if (writable) {
             rebuild();
-        else
+            fresh = true;
+        } else {
             mdx_.reset();
+        }
     }
-    if (writable && !definitions_.empty() && !foreignLanguage)
+    if (mdx_ && damage.isEmpty()) {
+        try {
+            bindTags();
+            if (!fresh)
+                verifyTags();
+        } catch (const TableError &e) {
+            if (e.kind() != TableErrorKind::Index)
+                throw;
+            damage = e.message();
+        }
+    }
+    damagedReadOnly_ = false;
+    if (!damage.isEmpty()) {
+        if (!writable) {
+            mdx_.reset();
+            tags_.clear();
+            damagedReadOnly_ = true;
+            return;
+        }
+        rebuildDamaged(damage);
+        fresh = true;
+    }
+    if (writable && !definitions_.empty() && !foreignLanguage) {
+        const int tagsBefore = mdx_ ? mdx_->tagCount() : -1;
         createMissingTags();
+        fresh = fresh || mdx_->tagCount() != tagsBefore;
+    }
     bindTags();
+    if (fresh && mdx_)
+        noteSound();
+}
+
+namespace {
+
+// An index file as it is on the disk, to walk it only once per process
+// while it stays unchanged.
+struct IndexState {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modifiedNs = 0;
+    std::uint32_t records = 0;
+    auto operator<=>(const IndexState &) const = default;
+};
+
+std::optional<IndexState> stateOf(int fd, std::uint32_t records)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return IndexState{st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                      records};
+}
+
+std::mutex verifiedLock;
+std::set<IndexState> verified;
+
+} // namespace
+
+void TableIndexes::noteSound()
+{
+    const std::optional<IndexState> state = stateOf(mdx_->fd(), file_->refreshRecordCount());
+    if (state) {
+        const std::lock_guard<std::mutex> guard(verifiedLock);
+        verified.insert(*state);
+    }
+}
+
+void TableIndexes::verifyTags()
+{
+    const std::uint32_t count = file_->refreshRecordCount();
+    const std::optional<IndexState> state = stateOf(mdx_->fd(), count);
+    if (state) {
+        const std::lock_guard<std::mutex> guard(verifiedLock);
+        if (verified.count(*state))
+            return;
+    }
+    // Read at once: one call instead of one per block.
+    constexpr qint64 kImageLimit = qint64(256) << 20;
+    QByteArray image;
+    const qint64 size = fileio::sizeOf(mdx_->fd());
+    if (size > 0 && size <= kImageLimit) {
+        image.resize(size);
+        if (!fileio::readFully(mdx_->fd(), 0, image.data(), size))
+            image.clear();
+    }
+    for (const Maintained &m : tags_) {
+        std::uint32_t entries = 0;
+        const bool sound = m.tag->countEntries(count, &entries, image);
+        if (!sound || (entries < count && m.tag->holdsEveryRecord()))
+            mdx_->damaged(QStringLiteral("tag %1 does not hold the table's %2 records").arg(m.tag->name()).arg(count));
+    }
+    if (state) {
+        const std::lock_guard<std::mutex> guard(verifiedLock);
+        verified.insert(*state);
+    }
+}
+
+void TableIndexes::rebuildDamaged(const QString &why)
+{
+    // The tags the damaged file still names, then the ones asked for.
+    std::vector<std::pair<QString, QString>> defs = MdxFile::readTagDefinitions(mdxPath_);
+    for (const auto &d : definitions_) {
+        const auto same = [&](const auto &e) { return e.first.compare(d.first, Qt::CaseInsensitive) == 0; };
+        if (std::none_of(defs.begin(), defs.end(), same))
+            defs.push_back(d);
+    }
+    mdx_.reset();
+    tags_.clear();
+    folded_.clear();
+    const QFileInfo info(tablePath_);
+    if (mdxPath_.isEmpty() || !QFileInfo(mdxPath_).isAbsolute())
+        mdxPath_ = findFileNoCase(info.path(), info.completeBaseName() + QStringLiteral(".mdx"));
+    // Written under a work name and renamed over the damaged file, so that
+    // no moment leaves a half-built index under the index's name.
+    const QString work = mdxPath_ + QStringLiteral(".new");
+    QStringList built;
+    mdx_ = MdxFile::create(work, info.completeBaseName(), file_->header().languageId);
+    try {
+        for (const auto &[name, expression] : defs) {
+            try {
+                buildTag(name, MdxKeySource::compile(expression, schema_));
+                built << name;
+            } catch (const TableError &) {
+                // A tag whose expression the table cannot give keys for is left out.
+            }
+        }
+        mdx_->flush();
+        mdx_.reset();
+    } catch (...) {
+        mdx_.reset();
+        QFile::remove(work);
+        throw;
+    }
+    if (built.isEmpty()) {
+        QFile::remove(work);
+        QFile::remove(mdxPath_);
+        file_->setProductionIndexFlag(false);
+    } else {
+        if (std::rename(QFile::encodeName(work).constData(), QFile::encodeName(mdxPath_).constData()) != 0) {
+            QFile::remove(work);
+            throw TableError(TableErrorKind::Index, mdxPath_,
+                             QStringLiteral("Index %1 is damaged (%2) and its rebuilt copy cannot take its name")
+                                 .arg(mdxPath_, why));
+        }
+        mdx_ = MdxFile::open(mdxPath_, MdxFile::Mode::ReadWrite);
+        if (!productionFlagOnDisk(*file_))
+            file_->setProductionIndexFlag(true);
+    }
+    repairNote_ = QStringLiteral("Индекс %1 был повреждён и построен заново (%2)").arg(mdxPath_, why);
 }
 
 std::vector<std::pair<QString, QString>> TableIndexes::tagDefinitionsInFile() const
@@ -215,19 +395,26 @@ void TableIndexes::bindTags()
     const bool writable = mdx_->isWritable();
     for (int i = 0; i < mdx_->tagCount(); ++i) {
         MdxTag &tag = mdx_->tag(i);
+        std::optional<MdxKeySource> source;
         try {
-            MdxKeySource source = MdxKeySource::compile(tag.expression(), schema_);
-            if (source.type() != tag.keyType() || source.length() != tag.keyLength())
-                throw TableError(QStringLiteral("its keys are %1 bytes, the expression gives %2")
-                                     .arg(tag.keyLength())
-                                     .arg(source.length()));
-            tags_.push_back({&tag, std::move(source)});
+            source = MdxKeySource::compile(tag.expression(), schema_);
         } catch (const TableError &e) {
-            // Read-only, the tag is simply not used; written, it would go stale.
+            // An expression this engine cannot give keys for (another
+            // program's): read-only, the tag is simply not used; written, it
+            // would go stale.
             if (writable)
                 throw TableError(QStringLiteral("Index %1: tag %2 (%3) cannot be kept up to date: %4")
                                      .arg(mdxPath_, tag.name(), tag.expression(), e.message()));
+            continue;
         }
+        // Keys that do not fit the tag's own expression: a damaged tag.
+        if (source->type() != tag.keyType() || source->length() != tag.keyLength())
+            mdx_->damaged(QStringLiteral("tag %1 has keys of %2 bytes, its expression %3 gives %4")
+                              .arg(tag.name())
+                              .arg(tag.keyLength())
+                              .arg(tag.expression())
+                              .arg(source->length()));
+        tags_.push_back({&tag, std::move(*source)});
     }
     folded_.resize(tags_.size());
 }
@@ -351,6 +538,7 @@ std::uint32_t TableIndexes::appendRecord(const char *record)
     if (file_->isReadOnly())
         throw TableError(QStringLiteral("Table %1 is opened read-only").arg(tablePath_));
     FileLock tableLock(file_->fd(), FileLock::Kind::Exclusive, tablePath_);
+    file_->requireStillNamed(); // before the index is touched
     std::unique_ptr<FileLock> indexLock;
     if (mdx_) {
         indexLock = std::make_unique<FileLock>(mdx_->fd(), FileLock::Kind::Exclusive, mdxPath_);
@@ -374,6 +562,7 @@ void TableIndexes::writeRecord(std::uint32_t recno, const char *record)
     if (file_->isReadOnly())
         throw TableError(QStringLiteral("Table %1 is opened read-only").arg(tablePath_));
     FileLock tableLock(file_->fd(), FileLock::Kind::Exclusive, tablePath_);
+    file_->requireStillNamed(); // before the index is touched
     std::unique_ptr<FileLock> indexLock;
     struct Change {
         MdxTag *tag;

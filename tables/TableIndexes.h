@@ -47,6 +47,9 @@ public:
     void open(DbfFile &file, const TableSchema &schema, const QString &tablePath);
     void close();
     bool hasIndex() const { return mdx_ != nullptr; }
+    // Set when the opening found the index damaged and built it anew (Russian,
+    // naming the file, for the status line); empty otherwise.
+    const QString &repairNote() const { return repairNote_; }
     QStringList tagNames() const;
     QString mdxPath() const;
 
@@ -112,6 +115,11 @@ private:
     bool needsWriting(const DbfFile &file) const;
     void createMissingTags();
     void rebuild();
+    // Walks every tag once per process and file state; TableError (Index)
+    // when a tag is damaged. noteSound() records an index built here.
+    void verifyTags();
+    void noteSound();
+    void rebuildDamaged(const QString &why);
     void bindTags();
     void syncLocked();
     void buildTag(const QString &name, const MdxKeySource &source);
@@ -131,6 +139,8 @@ private:
     std::unique_ptr<MdxFile> mdx_;
     std::vector<Maintained> tags_;
     std::vector<std::unique_ptr<MdxFoldedKeys>> folded_; // per tag, built on demand
+    QString repairNote_;
+    bool damagedReadOnly_ = false; // found damaged by a read-only opening
     std::uint64_t mdxLoads_ = 0;
     std::uint64_t locatesThroughTags_ = 0;
 };

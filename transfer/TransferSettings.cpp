@@ -6,6 +6,7 @@
 #include "config/PasswordScrambler.h"
 #include "config/ProgramFiles.h"
 #include "config/SettingsKeys.h"
+#include "config/WorkFolders.h"
 
 #include <QFileInfo>
 
@@ -83,28 +84,18 @@ TransferSettings readTransferSettings(const QString &folder)
     s.stallTimeoutSeconds = timeout(ini, QStringLiteral("Stall"), s.stallTimeoutSeconds);
     s.minRate = qBound(1, ini.readInteger(kTimeouts, QStringLiteral("MinRate"), s.minRate), kMaxMinRate);
 
-    // The working folders as the program keeps them: the stored ones when the
-    // stored price folder exists, otherwise the defaults under the program.
+    // The working folders by the program's own rule.
     s.programFolder = base;
     s.programSettingsFile = base + QStringLiteral("KXOrders.ini");
-    const config::IniFile program(s.programSettingsFile);
-    const QString storedPrice =
-        config::withTrailingSeparator(program.readString(keys::kPath, keys::kPrice, base + QStringLiteral("IN")));
-    const bool stored = QFileInfo(storedPrice).isDir();
-    auto folderOf = [&](const QString &key, const QString &sub) {
-        const QString fallback = base + sub + u'/';
-        if (!stored)
-            return fallback;
-        const QString value = config::withTrailingSeparator(program.readString(keys::kPath, key, fallback));
-        return value.isEmpty() ? fallback : value;
-    };
-    s.priceFolder = folderOf(keys::kPrice, QStringLiteral("IN"));
-    s.ordersFolder = folderOf(keys::kOrder, QStringLiteral("Out"));
-    s.invoicesFolder = folderOf(keys::kInvoice, QStringLiteral("Invoice"));
-    s.referencesFolder = folderOf(keys::kReference, QStringLiteral("Reference"));
-    s.archiveFolder = folderOf(keys::kArchiv, QStringLiteral("Archiv"));
-    s.prescriptionsFolder = folderOf(keys::kPrescription, QStringLiteral("Prescription"));
-    s.narcoticsFolder = folderOf(keys::kOutboundn, QStringLiteral("Outboundn"));
+    const config::WorkFolders folders = config::WorkFolders::fromSettings(config::IniFile(s.programSettingsFile), base);
+    using config::WorkFolder;
+    s.priceFolder = folders[WorkFolder::Price];
+    s.ordersFolder = folders[WorkFolder::Orders];
+    s.invoicesFolder = folders[WorkFolder::Invoices];
+    s.referencesFolder = folders[WorkFolder::References];
+    s.archiveFolder = folders[WorkFolder::Archive];
+    s.prescriptionsFolder = folders[WorkFolder::Prescriptions];
+    s.narcoticsFolder = folders[WorkFolder::Narcotics];
     return s;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/WorkFolders.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -8,7 +10,7 @@ class QWidget;
 namespace windows {
 
 // The seven working folders of the main window.
-enum class WorkFolder { Price, Orders, Invoices, References, Archive, Prescriptions, Narcotics };
+using WorkFolder = config::WorkFolder;
 
 // What child windows need of the main window. The main window implements it;
 // nothing below app/ knows the main window itself, and tests supply their own.

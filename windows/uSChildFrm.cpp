@@ -96,10 +96,12 @@ void TSaveChildFrm::FormDestroy()
     const QRect g = lastFrameGeometry_.value_or(frameGeometry());
     const config::IniFile settings(config::settingsFileName());
     const QString section = windowTitle();
-    settings.writeInteger(section, config::keys::kTop, g.top());
-    settings.writeInteger(section, config::keys::kLeft, g.left());
-    settings.writeInteger(section, config::keys::kWidth, g.width());
-    settings.writeInteger(section, config::keys::kHeight, g.height());
+    config::writeLayout([&] {
+        settings.writeInteger(section, config::keys::kTop, g.top());
+        settings.writeInteger(section, config::keys::kLeft, g.left());
+        settings.writeInteger(section, config::keys::kWidth, g.width());
+        settings.writeInteger(section, config::keys::kHeight, g.height());
+    });
 }
 
 void TSaveChildFrm::runFormDestroy()
@@ -313,16 +315,18 @@ void TSaveChildFrm::SaveColumns(grid::DBGrid &grid)
         return;
     const config::IniFile properties(config::propertiesFileName());
     const QString section = tableSection(*grid.table());
-    for (int c = 0; c < grid.columnCount(); ++c) {
-        const QString name = grid.columnFieldName(c);
-        config::TableEntry entry = entryOf(properties, section, name, c + 1);
-        const int width = grid.columnWidth(c);
-        if (entry.width() == width && entry.position() == c + 1)
-            continue;
-        entry.setPosition(c + 1);
-        entry.setWidth(width);
-        properties.writeString(section, name, entry.toString());
-    }
+    config::writeLayout([&] {
+        for (int c = 0; c < grid.columnCount(); ++c) {
+            const QString name = grid.columnFieldName(c);
+            config::TableEntry entry = entryOf(properties, section, name, c + 1);
+            const int width = grid.columnWidth(c);
+            if (entry.width() == width && entry.position() == c + 1)
+                continue;
+            entry.setPosition(c + 1);
+            entry.setWidth(width);
+            properties.writeString(section, name, entry.toString());
+        }
+    });
 }
 
 } // namespace windows

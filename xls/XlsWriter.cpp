@@ -5,8 +5,7 @@
 #include "xls/CompoundFile.h"
 #include "xls/SharedStringTable.h"
 
-#include <QDir>
-#include <QSaveFile>
+#include "files/WholeFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -294,20 +293,6 @@ QByteArray XlsWriter::workbookStream() const
 
 QByteArray XlsWriter::toBytes() const { return compoundFile(QStringLiteral("Workbook"), workbookStream()); }
 
-void XlsWriter::save(const QString &path) const
-{
-    const QByteArray bytes = toBytes();
-    QSaveFile file(path);
-    const auto fail = [&](const QString &reason) {
-        throw std::runtime_error(
-            QStringLiteral("Cannot write the file %1: %2").arg(QDir::toNativeSeparators(path), reason).toStdString());
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        fail(file.errorString());
-    if (file.write(bytes) != bytes.size())
-        fail(file.errorString());
-    if (!file.commit())
-        fail(file.errorString());
-}
+void XlsWriter::save(const QString &path) const { files::writeFile(path, toBytes()); }
 
 } // namespace xls

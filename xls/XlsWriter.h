@@ -37,8 +37,9 @@ public:
 
     // The complete file.
     QByteArray toBytes() const;
-    // Writes the file atomically: on failure std::runtime_error names the file,
-    // and any earlier file at the path is left as it was.
+    // Writes the file whole: on failure files::FileWriteError (a kx::Error and
+    // std::runtime_error) names the file, and any earlier file at the path is
+    // left as it was.
     void save(const QString &path) const;
 
 private:

@@ -24,10 +24,12 @@ struct RuleCase {
 
 const RuleCase kCases[] = {
     {"nothing open", [](ActionRuleInputs &) {}, [](ActionStates &) {}},
+    // Every window over a table the transfer replaces stays closed, the tool
+    // button "Прайс" and the narcotics order included.
     {"transfer running", [](ActionRuleInputs &in) { in.transferRunning = true; },
      [](ActionStates &s) {
-         s.connect = s.refresh = s.send = s.order = s.priceFull = s.newPrice = s.tools = s.reference = s.archive =
-             false;
+         s.connect = s.refresh = s.send = s.invoice = s.order = s.price = s.priceFull = s.newPrice = s.tools =
+             s.reference = s.archive = s.prescription = s.outboundn = s.outboundnOrder = s.tableItems = false;
      }},
     {"connected", [](ActionRuleInputs &in) { in.connected = true; }, [](ActionStates &s) { s.connect = false; }},
     {"dial-up window open", [](ActionRuleInputs &in) { in.dialUpOpen = true; },
@@ -51,14 +53,14 @@ const RuleCase kCases[] = {
     {"archive open", [](ActionRuleInputs &in) { in.archiveOpen = true; }, [](ActionStates &s) { s.archive = false; }},
     {"prescriptions open", [](ActionRuleInputs &in) { in.prescriptionsOpen = true; },
      [](ActionStates &s) { s.prescription = false; }},
-    {"transfer running leaves invoices and prescriptions alone",
+    {"transfer running while connected",
      [](ActionRuleInputs &in) {
          in.transferRunning = true;
          in.connected = true;
      },
      [](ActionStates &s) {
-         s.connect = s.refresh = s.send = s.order = s.priceFull = s.newPrice = s.tools = s.reference = s.archive =
-             false;
+         s.connect = s.refresh = s.send = s.invoice = s.order = s.price = s.priceFull = s.newPrice = s.tools =
+             s.reference = s.archive = s.prescription = s.outboundn = s.outboundnOrder = s.tableItems = false;
      }},
 };
 

@@ -68,10 +68,35 @@ TEST_F(MainFrmReady, WhileATransferWindowExistsTheExchangeAndWindowActionsAreDis
 {
     QWidget *ftp = openChild(*frm_, QStringLiteral("ftp"));
     frm_->ActionList1Update();
-    EXPECT_EQ(enabledOf(ruled()), QStringList({"acnInvoice", "acnPrice", "acnRefreshAll", "acnOutboundn"}));
+    EXPECT_EQ(enabledOf(ruled()), QStringList({"acnRefreshAll"}));
     ftp->close();
     frm_->ActionList1Update();
     EXPECT_EQ(enabledOf(ruled()).size(), ruled().size());
+}
+
+// From the connection wait to the end of the refresh no window may open over
+// a table the transfer replaces: the actions are disabled, and one triggered
+// before the next idle update opens nothing either.
+TEST_F(MainFrmReady, WhileATransferIsUnderwayNoWindowOverATableOpens)
+{
+    const char *opening[] = {"acnPrice",   "acnPriceFull", "acnNewPrice",  "acnOrder",        "acnOutboundn",
+                             "acnArchive", "acnInvoice",   "acnReference", "acnPrescription", "acnOutboundnOrder"};
+    hooks_->underway = true;
+    frm_->ActionList1Update();
+    for (const char *name : opening)
+        EXPECT_FALSE(kx::testsupport::named<QAction>(frm_, name)->isEnabled()) << name;
+    for (QAction *item : kx::testsupport::named<QMenu>(frm_, "pmReference")->actions())
+        EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+
+    hooks_->underway = false;
+    frm_->ActionList1Update();
+    hooks_->underway = true; // the transfer began after the last update
+    for (const char *name : {"acnPrice", "acnOrder", "acnArchive"})
+        kx::testsupport::named<QAction>(frm_, name)->trigger();
+    kx::testsupport::named<QMenu>(frm_, "pmReference")->actions().first()->trigger();
+    EXPECT_TRUE(hooks_->calls.isEmpty()) << hooks_->calls.join(u'|').toStdString();
+    EXPECT_TRUE(frm_->statusText().startsWith(QStringLiteral("Дождитесь окончания обмена")))
+        << frm_->statusText().toStdString();
 }
 
 TEST_F(MainFrmReady, ConnectionAndDialUpWindowDisableConnect)

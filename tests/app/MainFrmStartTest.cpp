@@ -22,7 +22,7 @@ const tables::FieldSpecs kPriceFields = {{QStringLiteral("NAME"), K::String, 40}
 QStringList allFolders(const app::TMainFrm &frm)
 {
     QStringList list;
-    for (WorkFolder which : app::WorkFolders::all())
+    for (WorkFolder which : config::WorkFolders::all())
         list << frm.folder(which);
     return list;
 }
@@ -253,3 +253,42 @@ TEST_F(MainFrmTest, WithoutPharmComAndPriceNTheMenusHoldTheirFixedItems)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<QVariant> zakOf(const QString &path)
+{
+    tables::Table t(path);
+    t.setReadOnly(true);
+    t.open();
+    std::vector<QVariant> out;
+    for (t.first(); !t.eof(); t.next())
+        out.push_back(t.field(QStringLiteral("ZAK")).value());
+    return out;
+}
+
+} // namespace
+
+// A refresh killed after the new price list came in: the quantities typed
+// before it are back on their drugs as soon as the program starts, before any
+// window can open the table or an order can be made without them.
+TEST_F(MainFrmTest, AnInterruptedRefreshIsFinishedAtStart)
+{
+    const tables::FieldSpecs fields = {{QStringLiteral("IDROW"), K::Integer, 8},
+                                       {QStringLiteral("NAME"), K::String, 40},
+                                       {QStringLiteral("ZAK"), K::Float, 18, 8}};
+    inst_.writeTable(QStringLiteral("IN/price.old"), fields,
+                     {{1, QStringLiteral("Аспирин"), 4}, {2, QStringLiteral("Бинт"), 2}});
+    inst_.writeTable(QStringLiteral("IN/price.dbf"), fields,
+                     {{2, QStringLiteral("Бинт"), QVariant()}, {1, QStringLiteral("Аспирин"), QVariant()}});
+    inst_.writeTable(QStringLiteral("IN/PriceN.old"), fields, {{5, QStringLiteral("x"), 1}});
+    inst_.writeIni(QStringLiteral("properties.ini"),
+                   QStringLiteral("[price.dbf]\r\nIDROW=IDROW;1;Код;N;Y;Y;0\r\n"
+                                  "NAME=NAME;2;Наименование;Y;Y;N;0\r\n"
+                                  "ZAK=ZAK;3;Заказ;Y;N;N;0\r\n"));
+    auto frm = start();
+    EXPECT_TRUE(fake_.messages().shown.empty());
+    EXPECT_EQ(zakOf(inst_.path(QStringLiteral("IN/price.dbf"))), (std::vector<QVariant>{2.0, 4.0}));
+    EXPECT_EQ(QDir(inst_.path(QStringLiteral("IN"))).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("PriceN.dbf"), QStringLiteral("price.dbf")}));
+}

@@ -32,4 +32,7 @@ public:
     void refreshInvoices(windows::MainFrmServices &) override { calls << QStringLiteral("refreshInvoices"); }
     void sendOrders(windows::MainFrmServices &) override { calls << QStringLiteral("send"); }
     void deletePrepared(windows::MainFrmServices &) override { calls << QStringLiteral("delete"); }
+    bool transferUnderway(const windows::MainFrmServices &) const override { return underway; }
+
+    bool underway = false;
 };

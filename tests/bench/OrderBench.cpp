@@ -4,6 +4,7 @@
 #include "ordering/OrderArchive.h"
 #include "ordering/OrderCreation.h"
 #include "ordering/OrderFileWriter.h"
+#include "ordering/OrderMapping.h"
 #include "ordering/OrderPricing.h"
 
 #include "tables/Table.h"
@@ -85,6 +86,9 @@ void createFolders(const QString &program, const QString &archive)
                          {QStringLiteral("Price"), FieldKind::Float, 12, 2},
                          {QStringLiteral("PodrCD"), FieldKind::Integer, 9},
                          {QStringLiteral("Comment"), FieldKind::String, 50}});
+    QFile mapping(QDir(program).filePath(QStringLiteral("Order.ini")));
+    if (mapping.open(QIODevice::WriteOnly))
+        mapping.write("[Association]\nNumZ=@номер заказа\nDateZ=@дата\nQnt=Zak\nPrice=@цена\nComment=@комментарий\n");
 }
 
 void report(const char *what, qint64 nanoseconds, int times = 1)
@@ -152,7 +156,12 @@ int main(int argc, char **argv)
         const QString copy = QDir(program).filePath(QStringLiteral("bench-copy.dbf"));
         QFile::copy(QDir(program).filePath(QStringLiteral("order.dbf")), copy);
         timer.start();
-        ordering::WriteOrderFile(copy, QString(), in, rows, 1);
+        const QStringList fields{QStringLiteral("NumZ"),   QStringLiteral("DateZ"), QStringLiteral("CodePst"),
+                                 QStringLiteral("PayID"),  QStringLiteral("Date"),  QStringLiteral("Podr"),
+                                 QStringLiteral("Qnt"),    QStringLiteral("Price"), QStringLiteral("PodrCD"),
+                                 QStringLiteral("Comment")};
+        const auto mapping = ordering::OrderMapping::read(program, fields);
+        ordering::WriteOrderFile(copy, mapping, in, rows, 1);
         report("  step: order file", timer.nsecsElapsed());
         QFile::remove(copy);
         QTemporaryDir scratch;

@@ -2,6 +2,7 @@
 
 #include "config/ConfigError.h"
 #include "config/IniFile.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -245,6 +246,83 @@ TEST_F(ReadOnlyFolder, WritableFileInReadOnlyFolderIsWrittenInPlace)
               }),
               "");
     EXPECT_EQ(folder_.text(kName), QStringLiteral("[Main]\r\nTop=6\r\n"));
+}
+
+} // namespace
+
+namespace {
+
+// A file the program may write but not read is not replaced by the defaults
+// and the one value.
+TEST_F(ReadOnlyFolder, AFileThatCannotBeReadIsNotRewritten)
+{
+    folder_.putText(kName, QStringLiteral("[Main]\r\nTop=5\r\n"));
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(folder_.path(kName).toLocal8Bit().constData(), kNobody, kNobody), 0);
+    }
+    QFile::setPermissions(folder_.path(kName), QFile::WriteOwner);
+    makeFolderReadOnly();
+    EXPECT_EQ(unprivileged([&]() -> std::string {
+                  const IniFile ini(folder_.path(kName));
+                  if (ini.readInteger(QStringLiteral("Main"), QStringLiteral("Left"), 7) != 7)
+                      return "not the default";
+                  if (ini.damage().isEmpty())
+                      return "not reported as unreadable";
+                  try {
+                      ini.writeInteger(QStringLiteral("Main"), QStringLiteral("Left"), 6);
+                      return "written";
+                  } catch (const ConfigError &e) {
+                      return e.kind() == config::ConfigErrorKind::NotWritten ? std::string()
+                                                                             : e.message().toStdString();
+                  }
+              }),
+              "");
+    QFile::setPermissions(folder_.path(kName), QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(folder_.text(kName), QStringLiteral("[Main]\r\nTop=5\r\n"));
+}
+
+// In place on a full disk: the room for the new text is taken before the
+// first byte changes, so the old text stays whole.
+TEST(WritableFileInReadOnlyFolder, OnAFullDiskKeepsItsText)
+{
+    kx::testsupport::SmallDisk disk(256 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason();
+    const QString folder = disk.path(QStringLiteral("program"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + u'/' + kName;
+    // Just under a page of the file system: the new key needs another one.
+    QByteArray text = "[Main]\r\nTop=5\r\n";
+    while (text.size() + 47 < 4090)
+        text += "Note=" + QByteArray(40, 'x') + "\r\n";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(text), text.size());
+    }
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(path.toLocal8Bit().constData(), kNobody, kNobody), 0);
+    }
+    QFile::setPermissions(folder,
+                          QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                              | QFile::ExeOther);
+    ASSERT_GT(disk.fill(), 0);
+
+    EXPECT_EQ(unprivileged([&]() -> std::string {
+                  try {
+                      IniFile(path).writeString(QStringLiteral("Main"), QStringLiteral("Comment"), QString(200, u'y'));
+                      return "written on a full disk";
+                  } catch (const ConfigError &e) {
+                      return e.kind() == config::ConfigErrorKind::NoSpace ? std::string() : e.message().toStdString();
+                  }
+              }),
+              "");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray after = file.readAll();
+    EXPECT_EQ(after.size(), text.size());
+    EXPECT_EQ(after, text);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{kName});
 }
 
 } // namespace

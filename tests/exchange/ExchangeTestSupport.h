@@ -22,6 +22,7 @@
 
 #include <optional>
 #include <ostream>
+#include <unistd.h>
 #include <vector>
 
 // Readable failures.

@@ -37,3 +37,25 @@ TEST(KxexchangeTool, UnpackGoesOnPastADamagedPackageAndFailsOnlyOnAnUnreadableFo
     EXPECT_EQ(kxexchange({QStringLiteral("unpack"), dir.filePath(QStringLiteral("missing"))}).exitCode, 1);
     EXPECT_EQ(kxexchange({QStringLiteral("unpack")}).exitCode, 2);
 }
+
+// What a kill in the middle of an earlier restructure's swap left: no
+// price.dbf, the new table under its work name, the old one kept. The
+// refresh puts the table back in service, says so and carries the values.
+TEST(KxexchangeTool, RefreshRepairsARestructureCutOffAndSaysSo)
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("IN/"));
+    QDir().mkpath(in);
+    writePriceEntries(dir.filePath(QStringLiteral("properties.ini")));
+    createPrice(in + QStringLiteral("price.old"), {{1, QStringLiteral("Анальгин"), 2}, {2, QStringLiteral("Бинт"), 3}});
+    createPrice(in + QStringLiteral("price_1.dbf"),
+                {{1, QStringLiteral("Анальгин"), std::nullopt}, {2, QStringLiteral("Бинт"), std::nullopt}});
+    createPrice(in + QStringLiteral("price_2.dbf"),
+                {{1, QStringLiteral("Анальгин"), std::nullopt}, {2, QStringLiteral("Бинт"), std::nullopt}}, false);
+    const ToolRun run = kxexchange({QStringLiteral("refresh"), dir.path()});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("восстановлена")) && run.out.contains(in + QStringLiteral("price.dbf")))
+        << run.out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(in + QStringLiteral("price_1.dbf")));
+    EXPECT_EQ(zakColumn(in + QStringLiteral("price.dbf")), (std::vector<std::optional<double>>{2, 3}));
+}

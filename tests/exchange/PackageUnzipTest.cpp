@@ -3,6 +3,7 @@
 #include "ExchangeTestSupport.h"
 
 #include "exchange/PackageUnzip.h"
+#include "tests/support/SmallDisk.h"
 
 #include "config/ProgramFiles.h"
 
@@ -101,13 +102,12 @@ struct HostileCase {
     bool foundWhileWriting = false; // the files before it are out already
 };
 
-UnzipLimits tight(qint64 maxEntry, double ratio, qint64 floor = 0, qint64 margin = 0)
+UnzipLimits tight(qint64 maxEntry, double ratio, qint64 floor = 0)
 {
     UnzipLimits l;
     l.maxEntrySize = maxEntry;
     l.maxRatio = ratio;
     l.ratioFloor = floor;
-    l.freeSpaceMargin = margin;
     return l;
 }
 
@@ -140,7 +140,7 @@ TEST_P(RefusedPackage, CountsAsDamagedAndWritesNothing)
     makePackage(f.folder + QStringLiteral("evil.zip"),
                 {entry(QStringLiteral("good.dbf"), QStringLiteral("good")), c.entry});
     RecordingFeedback feedback;
-    unpackFolder(f.folder, feedback, c.limits);
+    unpackFolder(f.folder, feedback, PackageOrigin::Received, c.limits);
     ASSERT_EQ(feedback.messages.size(), 1) << c.what;
     EXPECT_TRUE(feedback.messages[0].startsWith(QStringLiteral("Ошибка при распаковке ") + f.folder
                                                 + QStringLiteral("evil.zip (")));
@@ -160,9 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"device", withMode(QStringLiteral("dev.dbf"), 0020666), {}},
                       HostileCase{"declared size above the cap", zeros(5000), tight(4096, 1e9)},
                       HostileCase{"ratio above the limit", zeros(200000), tight(qint64(1) << 30, 100)},
-                      HostileCase{"declared size smaller than the data", zeros(200000, 100), {}, true},
-                      HostileCase{"no room left on the disk", zeros(1000),
-                                  tight(qint64(1) << 30, 1e9, 0, qint64(1) << 62)}),
+                      HostileCase{"declared size smaller than the data", zeros(200000, 100), {}, true}),
     [](const ::testing::TestParamInfo<HostileCase> &info) {
         std::string name = info.param.what;
         for (char &ch : name)
@@ -170,6 +168,102 @@ INSTANTIATE_TEST_SUITE_P(
                 ch = '_';
         return name;
     });
+
+namespace {
+
+UnzipLimits freeBytes(qint64 available)
+{
+    UnzipLimits l;
+    l.bytesAvailable = [available](const QString &) { return available; };
+    return l;
+}
+
+} // namespace
+
+// A package is never lost for want of room: received or outgoing, it stays
+// for the next attempt, and the message says how much room it needs. The
+// room judged is the entries' size and a margin in proportion, not a fixed
+// amount: 50 MB free is plenty for a package of a few hundred kilobytes.
+TEST(UnzipFile, WithoutRoomThePackageStaysAndTheMessageSaysWhatItNeeds)
+{
+    const struct Case {
+        const char *what;
+        qint64 available;
+        PackageOrigin origin;
+        bool unpacked;
+    } cases[] = {
+        {"50 MB free, received", 50'000'000, PackageOrigin::Received, true},
+        {"50 MB free, outgoing", 50'000'000, PackageOrigin::Outgoing, true},
+        {"300 KB free, received", 300'000, PackageOrigin::Received, false},
+        {"300 KB free, outgoing", 300'000, PackageOrigin::Outgoing, false},
+        {"nothing free, outgoing", 0, PackageOrigin::Outgoing, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Folders f;
+        makePackage(f.folder + QStringLiteral("Z12_.zip"), {zeros(400000)});
+        const QByteArray package = readFile(f.folder + QStringLiteral("Z12_.zip"));
+        RecordingFeedback feedback;
+        unpackFolder(f.folder, feedback, c.origin, freeBytes(c.available));
+        if (c.unpacked) {
+            EXPECT_TRUE(feedback.messages.isEmpty()) << feedback.messages.join(u'\n').toStdString();
+            EXPECT_EQ(f.inFolder(), QStringList{QStringLiteral("big.dbf")});
+            continue;
+        }
+        EXPECT_EQ(f.inFolder(), QStringList{QStringLiteral("Z12_.zip")});
+        EXPECT_EQ(readFile(f.folder + QStringLiteral("Z12_.zip")), package);
+        ASSERT_EQ(feedback.messages.size(), 1);
+        const QString &m = feedback.messages[0];
+        EXPECT_TRUE(m.contains(f.folder + QStringLiteral("Z12_.zip"))) << m.toStdString();
+        EXPECT_TRUE(m.contains(QStringLiteral("нужно 1,4 МБ"))) << m.toStdString(); // 400 000 bytes and 1 MiB margin
+        EXPECT_TRUE(m.contains(QStringLiteral("оставлен"))) << m.toStdString();
+    }
+}
+
+// The same on a real small disk: a package that fits is unpacked however
+// little room is left beyond it; one that does not stays whole.
+TEST(UnpackFolder, OnASmallDiskWhatFitsIsUnpackedAndWhatDoesNotStays)
+{
+    const kx::testsupport::SmallDisk disk(6 << 20);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason();
+    const QString folder = disk.folder() + u'/';
+    QJsonObject small = zeros(400'000);
+    small[QStringLiteral("store")] = true;
+    makePackage(folder + QStringLiteral("Z12_.zip"), {small});
+    RecordingFeedback feedback;
+    unpackFolder(folder, feedback, PackageOrigin::Outgoing);
+    EXPECT_TRUE(feedback.messages.isEmpty()) << feedback.messages.join(u'\n').toStdString();
+    EXPECT_EQ(QFileInfo(folder + QStringLiteral("big.dbf")).size(), 400'000);
+
+    QJsonObject big = zeros(3'000'000);
+    big[QStringLiteral("store")] = true;
+    makePackage(folder + QStringLiteral("Z12_.zip"), {big});
+    const QByteArray package = readFile(folder + QStringLiteral("Z12_.zip"));
+    unpackFolder(folder, feedback, PackageOrigin::Outgoing);
+    ASSERT_EQ(feedback.messages.size(), 1);
+    EXPECT_TRUE(feedback.messages[0].contains(QStringLiteral("не хватает места")))
+        << feedback.messages[0].toStdString();
+    EXPECT_EQ(readFile(folder + QStringLiteral("Z12_.zip")), package);
+    EXPECT_EQ(QFileInfo(folder + QStringLiteral("big.dbf")).size(), 400'000);
+}
+
+// The orders folder's package is the only copy of its orders: damaged, it is
+// moved aside under a name that says so and the user is told; a received one
+// is deleted as before.
+TEST(UnpackFolder, ADamagedOutgoingPackageIsMovedAsideNeverDeleted)
+{
+    Folders f;
+    writeFile(f.folder + QStringLiteral("Z12_.zip"), "PK\x03\x04 damaged on the way");
+    makePackage(f.folder + QStringLiteral("Z12_2.zip"), {entry(QStringLiteral("Z12_2.dbf"), QStringLiteral("ok"))});
+    RecordingFeedback feedback;
+    unpackFolder(f.folder, feedback, PackageOrigin::Outgoing);
+    EXPECT_EQ(f.inFolder(), (QStringList{QStringLiteral("Z12_.zip.повреждён"), QStringLiteral("Z12_2.dbf")}));
+    EXPECT_EQ(readFile(f.folder + QStringLiteral("Z12_.zip.повреждён")), "PK\x03\x04 damaged on the way");
+    ASSERT_EQ(feedback.messages.size(), 1);
+    EXPECT_TRUE(feedback.messages[0].contains(f.folder + QStringLiteral("Z12_.zip.повреждён")))
+        << feedback.messages[0].toStdString();
+}
 
 TEST(UnzipFile, PathsPointingOutsideStayInsideTheFolder)
 {

@@ -4,6 +4,8 @@
 #include "ExchangeTestSupport.h"
 
 #include "exchange/IncomingRefresh.h"
+#include "tables/RestructureRecovery.h"
+#include "tests/support/SyscallKill.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -113,4 +115,93 @@ TEST(RefreshCrash, KilledAtAnyMomentLosesNoEnteredValue)
         }
         EXPECT_GT(interrupted, 0) << "no run was interrupted; the kill came too late every time";
     }
+}
+
+// The restructure's swap killed at each rename, link and unlink: a table is
+// always under the table's name, the old copy keeps every entered value, and
+// the recovery of the next refresh removes the work files and finishes the
+// refresh from the old copy.
+TEST(RefreshCrash, KilledAtEachNameChangeAlwaysLeavesATable)
+{
+    QTemporaryDir dir;
+    const QString properties = dir.filePath(QStringLiteral("properties.ini"));
+    writePriceEntries(properties);
+    std::mt19937 rng(99);
+    const QString model = dir.filePath(QStringLiteral("model/"));
+    QDir().mkpath(model);
+    std::vector<PriceRow> old;
+    for (int i = 1; i <= 300; ++i)
+        old.push_back(
+            {i, QStringLiteral("Товар %1").arg(i), i % 4 == 0 ? std::optional<double>(i % 7 + 1) : std::nullopt});
+    createPrice(model + QStringLiteral("price.old"), old);
+    std::vector<PriceRow> fresh = old;
+    for (PriceRow &r : fresh)
+        r.zak.reset();
+    createPrice(model + QStringLiteral("price.dbf"), fresh, false); // without Zak: restructured
+    {
+        // With an index, so that the swap moves one.
+        tables::Table t(model + QStringLiteral("price.dbf"));
+        t.addIndexDef(QStringLiteral("Name"), QStringLiteral("Name"));
+        t.open();
+    }
+    RecordingFeedback quiet;
+    const QString reference = dir.filePath(QStringLiteral("reference/"));
+    copyInto(model, reference);
+    refreshTable(reference, QStringLiteral("price.dbf"), properties, quiet);
+    const auto expected = zakColumn(reference + QStringLiteral("price.dbf"));
+    const auto entered = zakColumn(model + QStringLiteral("price.old"));
+
+    int *counter = kx::testsupport::syscallkill::sharedCounter();
+    ASSERT_NE(counter, nullptr);
+    const auto runChild = [&](const QString &folder, int killAt) {
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            RecordingFeedback none;
+            kx::testsupport::syscallkill::arm(kx::testsupport::syscallkill::Names, killAt, counter);
+            try {
+                refreshTable(folder, QStringLiteral("price.dbf"), properties, none);
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return status;
+    };
+    const QString dry = dir.filePath(QStringLiteral("dry/"));
+    copyInto(model, dry);
+    ASSERT_EQ(runChild(dry, 0), 0);
+    const int calls = *counter;
+    ASSERT_GE(calls, 4);
+    for (int k = 1; k <= calls; ++k) {
+        SCOPED_TRACE(k);
+        const QString folder = dir.filePath(QStringLiteral("kill%1/").arg(k));
+        copyInto(model, folder);
+        const int status = runChild(folder, k);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "call " << k << " of " << calls << " not reached";
+        ASSERT_TRUE(QFileInfo::exists(folder + QStringLiteral("price.dbf"))) << "no table after call " << k;
+        {
+            tables::Table t(folder + QStringLiteral("price.dbf"));
+            t.open(); // the table opens with whatever index it has
+        }
+        if (QFileInfo::exists(folder + QStringLiteral("price.old"))) {
+            EXPECT_EQ(zakColumn(folder + QStringLiteral("price.old")), entered);
+        }
+        // The next refresh: the swap finished or rolled back, its work files gone, the values carried.
+        tables::recoverRestructure(folder + QStringLiteral("price.dbf"));
+        for (const char *work : {"price_1.dbf", "price_1.mdx", "price_1.dbt"})
+            EXPECT_FALSE(QFileInfo::exists(folder + QString::fromLatin1(work))) << work;
+        if (QFileInfo::exists(folder + QStringLiteral("price.old")))
+            refreshTable(folder, QStringLiteral("price.dbf"), properties, quiet, CarryMode::FillEmpty);
+        EXPECT_EQ(zakColumn(folder + QStringLiteral("price.dbf")), expected);
+        tables::Table t(folder + QStringLiteral("price.dbf"));
+        t.setIndexName(QStringLiteral("Name"));
+        t.open();
+        EXPECT_TRUE(t.indexTagNames().contains(QStringLiteral("NAME")));
+        EXPECT_TRUE(t.locate(QStringLiteral("Name"), QStringLiteral("Товар 17")));
+        EXPECT_EQ(t.field(QStringLiteral("IDRow")).asInteger(), 17);
+    }
+    std::printf("killed at each of %d name changes\n", calls);
 }

@@ -231,3 +231,97 @@ TEST(RenameTablesToOld, ALeftoverOldCopyIsCarriedFromNotOverwritten)
         (QStringList{QStringLiteral("other.dbf"), QStringLiteral("price.dbf"), QStringLiteral("price_перенос.txt")}));
     EXPECT_EQ(zakColumn(p.path("price.dbf")), std::vector<std::optional<double>>{8});
 }
+
+// Without a key column (or without a readable properties.ini) nothing can be
+// carried; deleting the copy would lose every value entered, so it is kept
+// under a dated name and the user is told why.
+TEST(RefreshIncomingTables, NoKeyColumnKeepsTheOldCopyAsideAndSaysWhy)
+{
+    const struct Case {
+        const char *what;
+        void (*settings)(const QString &properties);
+        const char *why;
+    } cases[] = {
+        {"no key column",
+         [](const QString &properties) {
+             for (const char *field : {"IDRow", "Name", "Zak"})
+                 writeEntry(properties, QStringLiteral("price.dbf"), QLatin1String(field), true, false, false);
+         },
+         "нет ключевых полей для price.dbf в properties.ini"},
+        {"damaged properties.ini",
+         [](const QString &properties) {
+             writeFile(properties, QByteArray("[price.dbf]\n\x01\x02 not a line of a settings file\n"));
+         },
+         "повреждён"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PriceFolder p;
+        c.settings(p.properties);
+        const QByteArray settings = readFile(p.properties);
+        p.writeOld("price.dbf", {{1, "Аспирин", 5}});
+        createPrice(p.path("price.dbf"), {{1, "Аспирин", nullopt}});
+        p.refresh();
+        const QStringList kept = QDir(p.folder).entryList({QStringLiteral("price_*.old.bak")}, QDir::Files);
+        ASSERT_EQ(kept.size(), 1) << p.files().join(u' ').toStdString();
+        EXPECT_EQ(zakColumn(p.folder + kept[0]), std::vector<std::optional<double>>{5});
+        EXPECT_EQ(p.files(), (QStringList{QStringLiteral("price.dbf"), kept[0]}));
+        ASSERT_EQ(p.feedback.messages.size(), 1);
+        EXPECT_TRUE(p.feedback.messages[0].contains(QString::fromUtf8(c.why))) << p.feedback.messages[0].toStdString();
+        EXPECT_TRUE(p.feedback.messages[0].contains(p.folder + kept[0])) << p.feedback.messages[0].toStdString();
+        EXPECT_EQ(readFile(p.properties), settings) << "the settings file is left for the administrator";
+    }
+}
+
+// An interrupted refresh that cannot be finished must not make every later
+// fetch fail: its copy goes aside with a message, the other tables go on.
+TEST(RenameTablesToOld, ALeftoverThatCannotBeFinishedIsKeptAsideAndTheFetchGoesOn)
+{
+    PriceFolder p;
+    writePriceEntries(p.properties);
+    writeEntry(p.properties, QStringLiteral("price.dbf"), QStringLiteral("CodePst"), false, true, true);
+    p.writeOld("price.dbf", {{1, "Аспирин", 5}});
+    createPrice(p.path("price.dbf"), {{1, "Аспирин", nullopt}});
+    createPrice(p.path("other.dbf"), {{1, "x", 1}});
+    EXPECT_NO_THROW(renameTablesToOld(p.folder, p.properties, p.feedback));
+    const QStringList kept = QDir(p.folder).entryList({QStringLiteral("price_*.old.bak")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << p.files().join(u' ').toStdString();
+    EXPECT_EQ(p.files(), (QStringList{QStringLiteral("other.old"), QStringLiteral("price.old"), kept[0]}));
+    EXPECT_EQ(zakColumn(p.folder + kept[0]), std::vector<std::optional<double>>{5});
+    ASSERT_EQ(p.feedback.messages.size(), 1);
+    EXPECT_TRUE(p.feedback.messages[0].contains(p.folder + kept[0])) << p.feedback.messages[0].toStdString();
+}
+
+// At program start: a copy beside a new table is carried at once, a copy
+// without one is put back in service.
+TEST(RecoverPriceFolder, FinishesInterruptedRefreshesAndPutsLoneCopiesBack)
+{
+    PriceFolder p;
+    writePriceEntries(p.properties);
+    p.writeOld("price.dbf", {{1, "Аспирин", 5}, {2, "Валидол", 3}});
+    createPrice(p.path("price.dbf"), {{2, "Валидол", nullopt}, {1, "Аспирин", 5}});
+    p.writeOld("other.dbf", {{7, "x", 1}});
+    const CarryReport report = recoverPriceFolder(p.folder, p.properties, p.feedback);
+    EXPECT_TRUE(report.dropped.isEmpty());
+    EXPECT_EQ(p.files(), (QStringList{QStringLiteral("other.dbf"), QStringLiteral("price.dbf")}));
+    EXPECT_EQ(zakColumn(p.path("price.dbf")), (std::vector<std::optional<double>>{3, 5}));
+    EXPECT_EQ(zakColumn(p.path("other.dbf")), std::vector<std::optional<double>>{1});
+    EXPECT_TRUE(p.feedback.messages.isEmpty());
+}
+
+TEST(DroppedValuesMessage, ListsTheFirstTwentyTheCountAndTheFullList)
+{
+    CarryReport report;
+    EXPECT_TRUE(droppedValuesMessage(report).isEmpty());
+    for (int i = 1; i <= 23; ++i)
+        report.dropped.append({QStringLiteral("price.dbf"), QString::number(i), QStringLiteral("Drug %1").arg(i),
+                               QString::number(i * 2)});
+    report.reportFiles << QStringLiteral("/a/IN/price_перенос.txt");
+    const QStringList lines = droppedValuesMessage(report).split(u'\n');
+    ASSERT_EQ(lines.size(), 1 + kDroppedShown + 2);
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("(23)"))) << lines.first().toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("Drug 1 (ключ 1): 2"));
+    EXPECT_EQ(lines[kDroppedShown], QStringLiteral("Drug 20 (ключ 20): 40"));
+    EXPECT_EQ(lines[kDroppedShown + 1], QStringLiteral("и ещё 3"));
+    EXPECT_EQ(lines.last(), QStringLiteral("Полный список: /a/IN/price_перенос.txt"));
+}

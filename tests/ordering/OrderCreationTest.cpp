@@ -66,6 +66,7 @@ public: // the failure cases arrange the fixture from lambdas
     {
         createArchive(inst.archive(), headers);
         createTemplate(inst.program());
+        association(QStringLiteral("Qnt"), QStringLiteral("Zak"));
     }
     void openPrices(const std::vector<PriceRow> &rows)
     {
@@ -279,16 +280,80 @@ TEST_F(OrderCreationTest, TemplateFieldsAreFilledByTheirAssociation)
     EXPECT_EQ(r.at("NAME").toString(), QStringLiteral("Вата"));
 }
 
-TEST_F(OrderCreationTest, WithoutOrderIniEveryFieldTakesTheSameNamedOne)
+TEST_F(OrderCreationTest, BlankKeysTakeTheSameNamedField)
 {
     openPrices(threeRows());
     const auto rows = readAll(CreateOrder(input()).filePath);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].at("CODEPST").toInt(), 101);
-    EXPECT_DOUBLE_EQ(rows[0].at("QNT").toDouble(), 0); // the price table's Qnt is empty
+    EXPECT_DOUBLE_EQ(rows[0].at("QNT").toDouble(), 2); // Zak, as Order.ini says
     EXPECT_TRUE(rows[0].at("PRICE").isNull()); // no field "Price" in the price table
     EXPECT_TRUE(rows[0].at("NUMZ").isNull());
     EXPECT_EQ(rows[2].at("NAME").toString(), QStringLiteral("Грелка"));
+}
+
+// Without a usable Order.ini every field would take the same-named price
+// field: the stock Qnt sent as the ordered quantity. Refused instead, before
+// anything is written.
+TEST_F(OrderCreationTest, WithoutAUsableOrderIniNothingIsWritten)
+{
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    struct Case {
+        const char *what;
+        std::function<void(const QString &ini)> arrange;
+        const char *says;
+    } cases[] = {
+        {"missing", [](const QString &ini) { QFile::remove(ini); }, "Не найден файл"},
+        {"empty", [&](const QString &ini) { write(ini, {}); }, "пуст или повреждён"},
+        {"garbage",
+         [&](const QString &ini) {
+             QByteArray bytes;
+             for (int i = 0; i < 600; ++i)
+                 bytes += char((i * 37 + 11) % 256);
+             write(ini, bytes);
+         },
+         "пуст или повреждён"},
+        {"other section only", [&](const QString &ini) { write(ini, "[Fields]\nQnt=Zak\n"); }, "пуст или повреждён"},
+        {"no quantity source",
+         [&](const QString &ini) { write(ini, "[Association]\nQnt=\nNumZ=@номер заказа\nPrice=@цена\n"); },
+         "количество (Zak)"},
+        {"quantity from an unknown keyword", [&](const QString &ini) { write(ini, "[Association]\nQnt=?Zak\n"); },
+         "количество (Zak)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        openPrices(threeRows());
+        const QString ini = inst.program() + QStringLiteral("Order.ini");
+        c.arrange(ini);
+        expectFailure({ini, QString::fromUtf8(c.says), "Заказ не сформирован"});
+        EXPECT_TRUE(headerRows().empty());
+        EXPECT_TRUE(positionRows().empty());
+        EXPECT_TRUE(QDir(inst.orders()).entryList(QDir::Files).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(workCopy()));
+        EXPECT_EQ(quantitiesInView(), 3);
+    }
+}
+
+// The key of the quantity may be written in any letter case, and the
+// template's field may have any name.
+TEST_F(OrderCreationTest, QuantityMappedUnderAnyNameIsEnough)
+{
+    QFile::remove(inst.program() + "Order.ini");
+    QFile::remove(inst.program() + "order.dbf");
+    createTemplate(inst.program(), {{QStringLiteral("Kolvo"), tables::FieldKind::Float, 12, 3}});
+    QFile ini(inst.program() + "order.INI");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Association]\nKOLVO=zAk\n");
+    ini.close();
+    openPrices(threeRows());
+    const auto rows = readAll(CreateOrder(input()).filePath);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_DOUBLE_EQ(rows[2].at("KOLVO").toDouble(), 3);
 }
 
 TEST_F(OrderCreationTest, MessageIsSpreadFiftyCharactersPerRow)
@@ -384,15 +449,6 @@ TEST_F(OrderCreationTest, ChecksStopBeforeAnythingIsWritten)
          [](OrderCreationTest &t) {
              return QStringList{"Не найден файл", t.inst.archive() + "ArchivPos.dbf"};
          }},
-        {"order file exists",
-         [](OrderCreationTest &t) {
-             QFile f(t.inst.orders() + "z5_1.DBF");
-             f.open(QIODevice::WriteOnly);
-             f.write("earlier");
-         },
-         [](OrderCreationTest &t) {
-             return QStringList{t.inst.orders() + "Z5_1.dbf", "уже существует"};
-         }},
         {"filled copy of an earlier order",
          [](OrderCreationTest &t) {
              QFile::copy(t.inst.program() + "order.dbf", t.workCopy());
@@ -440,6 +496,60 @@ TEST_F(OrderCreationTest, ChecksStopBeforeAnythingIsWritten)
             EXPECT_EQ(earlier.readAll(), earlierFile) << "an order file was replaced";
         }
         EXPECT_EQ(quantitiesInView(), 3);
+    }
+}
+
+// An order number is never given twice: a file of that number in the orders
+// folder (any letter case) is passed over and left as it is.
+TEST_F(OrderCreationTest, NumbersWhoseFileIsInTheOrdersFolderArePassedOver)
+{
+    for (const char *name : {"z5_1.DBF", "Z5_2.dbf"}) {
+        QFile f(inst.orders() + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier");
+    }
+    openPrices(threeRows());
+    const CreatedOrder created = CreateOrder(input());
+    EXPECT_EQ(created.number, 3);
+    EXPECT_EQ(created.filePath, inst.orders() + QStringLiteral("Z5_3.dbf"));
+    EXPECT_EQ(readAll(created.filePath).size(), 3u);
+    ASSERT_EQ(headerRows().size(), 1u);
+    EXPECT_EQ(headerRows()[0].at("NUMZ").toInt(), 3);
+    for (const char *name : {"z5_1.DBF", "Z5_2.dbf"}) {
+        QFile f(inst.orders() + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("earlier")) << name;
+    }
+}
+
+// An archive table cut short (its header counts more records than the file
+// holds) would give a number already sent: refused, naming the table.
+TEST_F(OrderCreationTest, ArchiveTableCutShortIsRefused)
+{
+    for (const char *table : {"Archiv.dbf", "ArchivPos.dbf"}) {
+        SCOPED_TRACE(table);
+        reset();
+        openPrices(threeRows());
+        CreateOrder(input()); // order 1: one header, three positions
+        prices->setFiltered(false);
+        prices->first();
+        prices->edit();
+        prices->field(QStringLiteral("Zak")).setFloat(4);
+        prices->post();
+        prices->setFiltered(true);
+        const QString path = inst.archive() + table;
+        QFile f(path);
+        const qint64 size = f.size();
+        tables::Table t(path);
+        t.open();
+        const qint64 recordSize = t.schema().recordSize;
+        t.close();
+        ASSERT_TRUE(f.resize(size - 1 - recordSize)); // the last record and the end mark gone
+        const auto headersBefore = headerRows().size();
+        expectFailure({path, "повреждена", "Заказ не сформирован"});
+        EXPECT_EQ(headerRows().size(), headersBefore);
+        EXPECT_FALSE(QFileInfo::exists(inst.orders() + "Z5_2.dbf"));
+        EXPECT_EQ(quantitiesInView(), 1);
     }
 }
 

@@ -11,9 +11,13 @@
 #include "exchange_windows/uDialFrm.h"
 #include "exchange_windows/uFtpFrm.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -22,6 +26,7 @@ namespace {
 using kx::testsupport::Column;
 using kx::testsupport::createTable;
 using kx::testsupport::FakeMainFrm;
+using kx::testsupport::named;
 using windows::WorkFolder;
 using K = tables::FieldKind;
 
@@ -216,6 +221,124 @@ TEST_F(TransferWindow, NoConnectionAndAFailedDialEndWithTheStatusLine)
     EXPECT_EQ(main.status, QStringLiteral("Нет соединения с интернетом..."));
     EXPECT_FALSE(main.childExists(QStringLiteral("FTP")));
     EXPECT_FALSE(main.childExists(QStringLiteral("Дозвон")));
+}
+
+// From the connection wait to the end of the transfer window the program
+// must not open a window over the tables the transfer replaces.
+TEST_F(TransferWindow, ATransferIsUnderwayFromTheConnectionWaitToTheEndOfItsWindow)
+{
+    settings().writeString(QStringLiteral("Modem"), QStringLiteral("Phone"), QStringLiteral("1"));
+    settings().writeString(QStringLiteral("Modem"), QStringLiteral("UserName"), QStringLiteral("u"));
+    settings().writeString(QStringLiteral("Modem"), QStringLiteral("Password"), QStringLiteral("p"));
+    fake.connectivity().connected = false;
+    fake.diallers().script = {{.state = 1, .error = 0, .delayMs = 10}}; // dialling, no answer yet
+    EXPECT_FALSE(exchange_windows::transferUnderway(main));
+    bool duringWait = false;
+    QTimer::singleShot(700, [&] {
+        duringWait = exchange_windows::transferUnderway(main);
+        fake.connectivity().connected = true;
+    });
+    exchange_windows::TFtpFrm *w = exchange_windows::connectAndOpenTransfer(main, true, false);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(duringWait);
+    EXPECT_TRUE(exchange_windows::transferUnderway(main));
+    QSignalSpy done(w, &exchange_windows::TFtpFrm::transferDone);
+    ASSERT_TRUE(done.wait(20000));
+    EXPECT_TRUE(exchange_windows::transferUnderway(main)) << "until the window has closed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !main.childExists(QStringLiteral("FTP")); }, 5000));
+    EXPECT_FALSE(exchange_windows::transferUnderway(main));
+}
+
+// "Накладные" replaces tables as "Обновить" does: the other windows close
+// first, and when one will not, nothing starts.
+TEST_F(TransferWindow, TheInvoicesRefreshClosesTheOtherWindowsFirst)
+{
+    struct Stubborn : QWidget {
+        void closeEvent(QCloseEvent *event) override { event->ignore(); }
+    };
+    auto *stubborn = new Stubborn;
+    stubborn->setWindowTitle(QStringLiteral("Накладная"));
+    main.showChild(stubborn);
+    auto *other = new QWidget;
+    other->setWindowTitle(QStringLiteral("Справочник"));
+    main.showChild(other);
+    QPointer<QWidget> otherAlive(other);
+    exchange_windows::acnRefreshInvExecute(main);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(otherAlive.isNull());
+    EXPECT_FALSE(main.childExists(QStringLiteral("FTP")));
+    EXPECT_EQ(main.status, QStringLiteral("Обновление не начато: закройте открытые окна"));
+
+    main.area.closeAllSubWindows();
+    delete stubborn;
+    fake.connectivity().connected = true;
+    exchange_windows::acnRefreshInvExecute(main);
+    EXPECT_TRUE(main.childExists(QStringLiteral("FTP")));
+    QSignalSpy done(named<exchange_windows::TFtpFrm>(&main.area, "FtpFrm"), &exchange_windows::TFtpFrm::transferDone);
+    EXPECT_TRUE(done.wait(20000));
+}
+
+// Values the new price list has no record for are shown in one message with
+// the path of the full list, not only in a status line that the next lines replace.
+TEST_F(TransferWindow, ValuesTheRefreshCouldNotCarryAreListedInOneMessage)
+{
+    const QString server = dir.path() + "/server/";
+    QDir().mkpath(server + "price");
+    config::IniFile(dir.filePath("KXOrder.ini")).writeString("Server", "URL", QUrl::fromLocalFile(server).toString());
+    properties().writeString("price.dbf", "IDRow", "IDRow;1;Код;N;Y;Y;0");
+    properties().writeString("price.dbf", "Name", "Name;2;Наименование;Y;Y;N;0");
+    properties().writeString("price.dbf", "Zak", "Zak;3;Заказ;Y;N;N;0");
+    const std::vector<Column> columns = {{"IDRow", K::Integer}, {"Name", K::String}, {"Zak", K::Float}};
+    createTable(folder(WorkFolder::Price) + "price.dbf", columns,
+                {{{"IDRow", 1}, {"Name", QStringLiteral("Аспирин")}, {"Zak", 2}},
+                 {{"IDRow", 2}, {"Name", QStringLiteral("Бинт")}, {"Zak", 5}}});
+    QTemporaryDir work;
+    createTable(work.filePath("price.dbf"), columns, {{{"IDRow", 1}, {"Name", QStringLiteral("Аспирин")}}});
+    ASSERT_TRUE(QFile::rename(exchange::ZipFiles(work.filePath("price.dbf"), 8, QString(), -1, feedback),
+                              server + "price/price.zip"));
+
+    runTransfer(true, false);
+    EXPECT_TRUE(fake.messages().errors().isEmpty()) << fake.messages().errors().join(u'|').toStdString();
+    QStringList dropped;
+    for (const auto &m : fake.messages().shown)
+        if (m.text.contains(QStringLiteral("не нашлось записей")))
+            dropped << m.text;
+    ASSERT_EQ(dropped.size(), 1) << fake.messages().texts().join(u'|').toStdString();
+    EXPECT_TRUE(dropped[0].contains(QStringLiteral("Бинт (ключ 2): "))) << dropped[0].toStdString();
+    EXPECT_TRUE(dropped[0].contains(folder(WorkFolder::Price) + QStringLiteral("price_перенос.txt")))
+        << dropped[0].toStdString();
+}
+
+// The library and the program find the working folders by one rule: what the
+// library fetches into stored, non-default folders is what the program unpacks.
+TEST_F(TransferWindow, TheLibraryWritesWhereTheProgramReadsForStoredFolders)
+{
+    const QString server = dir.path() + "/server/";
+    QDir().mkpath(server + "reference");
+    QDir().mkpath(server + "price");
+    config::IniFile(dir.filePath("KXOrder.ini")).writeString("Server", "URL", QUrl::fromLocalFile(server).toString());
+    const QString elsewhere = dir.path() + "/data/";
+    for (const WorkFolder which : config::WorkFolders::all()) {
+        const QString path = elsewhere + config::WorkFolders::settingsKey(which) + "_stored/";
+        QDir().mkpath(path);
+        settings().writeString(QStringLiteral("Path"), config::WorkFolders::settingsKey(which), path);
+    }
+    const config::WorkFolders read =
+        config::WorkFolders::fromSettings(config::IniFile(config::settingsFileName()), dir.path());
+    for (const WorkFolder which : config::WorkFolders::all())
+        main.folders[which] = read[which];
+    ASSERT_TRUE(main.folders[WorkFolder::References].startsWith(elsewhere));
+    createTable(folder(WorkFolder::Narcotics) + "CustomerN.dbf", {{"ID", K::Integer}, {"Value1", K::Integer}},
+                {{{"ID", 5}, {"Value1", 1}}});
+    QTemporaryDir work;
+    createTable(work.filePath("Firms.dbf"), {{"Name", K::String}}, {{{"Name", QStringLiteral("x")}}});
+    ASSERT_TRUE(QFile::rename(exchange::ZipFiles(work.filePath("Firms.dbf"), 8, QString(), -1, feedback),
+                              server + "reference/Firms.zip"));
+
+    runTransfer(true, false);
+    EXPECT_TRUE(fake.messages().errors().isEmpty()) << fake.messages().errors().join(u'|').toStdString();
+    EXPECT_TRUE(QFile::exists(folder(WorkFolder::References) + "Firms.dbf"));
+    EXPECT_FALSE(QFile::exists(server + "reference/Firms.zip"));
 }
 
 class DeleteSendWindow : public TransferWindow {

@@ -1,5 +1,8 @@
 #include "xls/XlsWriter.h"
 
+#include "errors/KxError.h"
+#include "tests/support/FailingWrites.h"
+
 #include "tests/support/XlrdReader.h"
 
 #include <QDir>
@@ -360,6 +363,33 @@ TEST_F(XlsWriterTest, FailedSaveNamesTheFileAndLeavesNothing)
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QDir::toNativeSeparators(c.target))) << e.what();
         }
         EXPECT_EQ(listing(dir.path()), before);
+    }
+}
+
+// A disk that fills while the workbook is written, or a flush that fails:
+// the earlier file stays and the user reads which file and why.
+TEST_F(XlsWriterTest, AFailedSaveLeavesTheEarlierFile)
+{
+    const QString target = path(QStringLiteral("отчёт.xls"));
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("earlier");
+    old.close();
+    xls::XlsWriter writer(QStringLiteral("Лист"));
+    writer.setCell(0, 0, QStringLiteral("новый"));
+    for (const auto step : {kx::testsupport::SinkFault::Write, kx::testsupport::SinkFault::Flush}) {
+        kx::testsupport::FailingWrites failing({step, ENOSPC, 512, {}});
+        try {
+            writer.save(target);
+            ADD_FAILURE() << "save succeeded";
+        } catch (const kx::Error &e) {
+            EXPECT_TRUE(e.userMessage().startsWith(QStringLiteral("На диске нет места: ") + target))
+                << e.userMessage().toStdString();
+        }
+        EXPECT_EQ(listing(dir.path()), QStringList{target});
+        QFile kept(target);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "earlier");
     }
 }
 

@@ -182,6 +182,33 @@ TEST_F(OrderWindow, CancelledEditGivesTheRowBack)
     EXPECT_EQ(w->PositionCount(), 1);
 }
 
+// A refresh renamed the open price list away and brought a new one: a
+// quantity typed afterwards must not go into the old, doomed file. It is
+// refused with a message and stays on screen.
+TEST_F(OrderWindow, AQuantityTypedAfterThePriceListWasReplacedIsRefusedAndStaysOnScreen)
+{
+    createPrices({{.name = QStringLiteral("А"), .price1 = 5}});
+    ordering::TOrderFrm *w = open();
+    ASSERT_TRUE(w->hasTable());
+    ASSERT_TRUE(QFile::rename(pricePath, file(QStringLiteral("price.old"))));
+    QFile::remove(file(QStringLiteral("price.mdx")));
+    createPrices({{.name = QStringLiteral("А"), .price1 = 6}});
+
+    press(w, Qt::Key_Return);
+    type(w, QStringLiteral("4"));
+    press(w, Qt::Key_Return);
+    const QStringList errors = fake.messages().errors();
+    ASSERT_EQ(errors.size(), 1) << fake.messages().texts().join(u'|').toStdString();
+    EXPECT_TRUE(errors[0].contains(pricePath)) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("осталось на экране"))) << errors[0].toStdString();
+    EXPECT_DOUBLE_EQ(w->table()->field(QStringLiteral("Zak")).asFloat(), 4);
+    EXPECT_TRUE(zakColumn().at(0).isNull()) << "the new price list is untouched";
+    tables::Table old(file(QStringLiteral("price.old")));
+    old.setReadOnly(true);
+    old.open();
+    EXPECT_TRUE(old.field(QStringLiteral("Zak")).isNull()) << "nothing written into the renamed file";
+}
+
 TEST_F(OrderWindow, DeleteEmptiesTheQuantityAndKeepsTheRow)
 {
     struct Case {
@@ -296,6 +323,32 @@ TEST_F(OrderWindow, TableWithoutZakOrIndexIsPrepared)
     w->table()->first();
     EXPECT_EQ(w->table()->field(QStringLiteral("Name")).asString().trimmed(), QStringLiteral("ВТОРОЙ"));
     EXPECT_EQ(w->table()->field(QStringLiteral("Extra")).displayLabel(), QStringLiteral("EXTRA"));
+}
+
+// A damaged price.mdx no longer keeps the price list closed: the window
+// opens, the index is built anew, and the status line says so.
+TEST_F(OrderWindow, DamagedIndexIsRebuiltAndTheStatusLineSaysSo)
+{
+    createPrices({{.name = QStringLiteral("ВТОРОЙ"), .price1 = 1}, {.name = QStringLiteral("ПЕРВЫЙ"), .price1 = 2}});
+    ASSERT_TRUE(open()->hasTable()); // builds price.mdx
+    closeAll();
+    const QString mdx = file(QStringLiteral("price.mdx"));
+    for (const qint64 size : {qint64(700), qint64(3000)}) {
+        SCOPED_TRACE(size);
+        QFile f(mdx);
+        ASSERT_TRUE(f.resize(size));
+        main.statusTexts.clear();
+        ordering::TOrderFrm *w = open();
+        ASSERT_TRUE(w->hasTable());
+        EXPECT_TRUE(fake.messages().errors().isEmpty()) << fake.messages().errors().join(u'\n').toStdString();
+        const QString said = main.statusTexts.join(u'\n');
+        EXPECT_TRUE(said.contains(QStringLiteral("построен заново")) && said.contains(mdx)) << said.toStdString();
+        EXPECT_TRUE(w->table()->indexTagNames().contains(QStringLiteral("NAME"), Qt::CaseInsensitive));
+        w->table()->setIndexName(QStringLiteral("Name"));
+        w->table()->first();
+        EXPECT_EQ(w->table()->field(QStringLiteral("Name")).asString().trimmed(), QStringLiteral("ВТОРОЙ"));
+        closeAll();
+    }
 }
 
 TEST_F(OrderWindow, MissingTableOffersNoTableActions)
@@ -547,6 +600,37 @@ TEST_F(OrderWindow, CreateOrderNeedsPharmacyMarkupAndConsignee)
         w->acnCreateOrderUpdate();
         EXPECT_EQ(named<QAction>(w, "acnCreateOrder")->isEnabled(), c.enabled);
     }
+}
+
+// Without Order.ini "Сформировать" writes nothing: the user is told which
+// file is missing and the typed quantities stay.
+TEST_F(OrderWindow, CreateOrderWithoutOrderIniRefusesAndKeepsTheQuantities)
+{
+    createPrices({{.name = QStringLiteral("А"), .zak = 2, .price1 = 1, .qnt = 19},
+                  {.name = QStringLiteral("Б"), .zak = 3, .price1 = 2, .qnt = 394}});
+    kx::testsupport::createArchive(dir.path());
+    kx::testsupport::createTemplate(dir.path());
+    main.subCustomerId = 1;
+    ordering::TOrderFrm *w = open(ordering::OrderWindowMode::Order);
+    ASSERT_TRUE(w->hasTable());
+    settings().writeInteger(QStringLiteral("ЗАКАЗ"), QStringLiteral("ActivePercentID"), 2);
+    settings().writeInteger(QStringLiteral("ЗАКАЗ"), QStringLiteral("ActiveCustomerID"), 7);
+    w->acnCreateOrderUpdate();
+    ASSERT_TRUE(named<QAction>(w, "acnCreateOrder")->isEnabled());
+    const qsizetype errorsBefore = fake.messages().errors().size();
+    named<QAction>(w, "acnCreateOrder")->trigger();
+    ASSERT_EQ(fake.messages().errors().size(), errorsBefore + 1);
+    const QString message = fake.messages().errors().last();
+    EXPECT_TRUE(message.contains(file(QStringLiteral("Order.ini")))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("Заказ не сформирован"))) << message.toStdString();
+    EXPECT_DOUBLE_EQ(w->OrderSum(), 8);
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("Z*.dbf")}).isEmpty());
+    EXPECT_TRUE(kx::testsupport::readAll(file(QStringLiteral("Archiv.dbf"))).empty());
+    closeAll();
+    const auto zak = zakColumn();
+    ASSERT_EQ(zak.size(), 2u);
+    EXPECT_DOUBLE_EQ(zak[0].toDouble(), 2);
+    EXPECT_DOUBLE_EQ(zak[1].toDouble(), 3);
 }
 
 // The window keeps "Сформировать" in step by itself whenever the application

@@ -1,18 +1,18 @@
 #pragma once
 
-#include "windows/MainFrmServices.h"
-
 #include <QString>
 
 #include <array>
 
 namespace config {
+
 class IniFile;
-}
 
-namespace app {
+// The seven working folders of the program.
+enum class WorkFolder { Price, Orders, Invoices, References, Archive, Prescriptions, Narcotics };
 
-// The seven working folders, each an absolute path ending with '/'.
+// The seven working folders, each an absolute path ending with '/': the one
+// rule by which the program and the transfer library find them.
 class WorkFolders {
 public:
     static constexpr int kCount = 7;
@@ -24,20 +24,20 @@ public:
     // seven defaults, whatever else is stored. Nothing is written.
     static WorkFolders fromSettings(const config::IniFile &settings, const QString &programFolder);
 
-    const QString &operator[](windows::WorkFolder which) const { return paths_[index(which)]; }
-    void set(windows::WorkFolder which, const QString &path);
+    const QString &operator[](WorkFolder which) const { return paths_[index(which)]; }
+    void set(WorkFolder which, const QString &path);
 
     // Creates every missing folder, one level deep: a folder whose parent is
     // missing stays missing. Nothing is reported.
     void createMissing() const;
 
-    static const std::array<windows::WorkFolder, kCount> &all();
+    static const std::array<WorkFolder, kCount> &all();
     // The settings key of the folder in section Path.
-    static QString settingsKey(windows::WorkFolder which);
+    static QString settingsKey(WorkFolder which);
 
 private:
-    static int index(windows::WorkFolder which) { return static_cast<int>(which); }
+    static int index(WorkFolder which) { return static_cast<int>(which); }
     std::array<QString, kCount> paths_;
 };
 
-} // namespace app
+} // namespace config

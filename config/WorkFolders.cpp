@@ -1,15 +1,13 @@
 #include "WorkFolders.h"
 
-#include "config/IniFile.h"
-#include "config/ProgramFiles.h"
-#include "config/SettingsKeys.h"
+#include "IniFile.h"
+#include "ProgramFiles.h"
+#include "SettingsKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-namespace app {
-
-using windows::WorkFolder;
+namespace config {
 
 namespace {
 
@@ -40,25 +38,22 @@ const std::array<WorkFolder, WorkFolders::kCount> &WorkFolders::all()
 QString WorkFolders::settingsKey(WorkFolder which)
 {
     switch (which) {
-    case WorkFolder::Price: return config::keys::kPrice;
-    case WorkFolder::Orders: return config::keys::kOrder;
-    case WorkFolder::Invoices: return config::keys::kInvoice;
-    case WorkFolder::References: return config::keys::kReference;
-    case WorkFolder::Archive: return config::keys::kArchiv;
-    case WorkFolder::Prescriptions: return config::keys::kPrescription;
-    case WorkFolder::Narcotics: return config::keys::kOutboundn;
+    case WorkFolder::Price: return keys::kPrice;
+    case WorkFolder::Orders: return keys::kOrder;
+    case WorkFolder::Invoices: return keys::kInvoice;
+    case WorkFolder::References: return keys::kReference;
+    case WorkFolder::Archive: return keys::kArchiv;
+    case WorkFolder::Prescriptions: return keys::kPrescription;
+    case WorkFolder::Narcotics: return keys::kOutboundn;
     }
     return {};
 }
 
-void WorkFolders::set(WorkFolder which, const QString &path)
-{
-    paths_[index(which)] = config::withTrailingSeparator(path);
-}
+void WorkFolders::set(WorkFolder which, const QString &path) { paths_[index(which)] = withTrailingSeparator(path); }
 
 WorkFolders WorkFolders::defaults(const QString &programFolder)
 {
-    const QString base = config::withTrailingSeparator(programFolder);
+    const QString base = withTrailingSeparator(programFolder);
     WorkFolders folders;
     for (WorkFolder which : all())
         folders.set(which, base + defaultSubfolder(which) + u'/');
@@ -68,8 +63,8 @@ WorkFolders WorkFolders::defaults(const QString &programFolder)
 WorkFolders WorkFolders::fromSettings(const config::IniFile &settings, const QString &programFolder)
 {
     const WorkFolders fallback = defaults(programFolder);
-    const QString price = config::withTrailingSeparator(
-        settings.readString(config::keys::kPath, settingsKey(WorkFolder::Price), fallback[WorkFolder::Price]));
+    const QString price = withTrailingSeparator(
+        settings.readString(keys::kPath, settingsKey(WorkFolder::Price), fallback[WorkFolder::Price]));
     if (price.isEmpty() || !QFileInfo(price).isDir())
         return fallback;
     WorkFolders folders;
@@ -78,7 +73,7 @@ WorkFolders WorkFolders::fromSettings(const config::IniFile &settings, const QSt
         if (which != WorkFolder::Price) {
             // An empty stored folder would address files relative to wherever
             // the program was started; the default is used instead.
-            const QString stored = settings.readString(config::keys::kPath, settingsKey(which));
+            const QString stored = settings.readString(keys::kPath, settingsKey(which));
             folders.set(which, stored.isEmpty() ? fallback[which] : stored);
         }
     return folders;
@@ -94,4 +89,4 @@ void WorkFolders::createMissing() const
     }
 }
 
-} // namespace app
+} // namespace config

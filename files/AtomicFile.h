@@ -1,0 +1,46 @@
+#pragma once
+
+#include "FileSink.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace files {
+
+// A file written whole: the bytes go to a temporary file beside the target,
+// which takes the target's name only when every byte is written, flushed and
+// on the disk. Any failure removes the temporary file, leaves the target as
+// it was and raises FileWriteError; so does destroying the object before
+// commit(). The new file gets the old one's permissions (a new one those of
+// the umask); a link is followed and its target replaced.
+class AtomicFile {
+public:
+    explicit AtomicFile(const QString &path);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile &) = delete;
+    AtomicFile &operator=(const AtomicFile &) = delete;
+
+    const QString &path() const { return target_; }
+
+    void write(const char *data, qint64 size);
+    void write(const QByteArray &bytes) { write(bytes.constData(), bytes.size()); }
+
+    // Flushes, checks, syncs and renames; the target is replaced in one step.
+    void commit();
+
+private:
+    [[noreturn]] void fail(int error, const QString &what);
+    void discard();
+    int drain();
+
+    QString target_; // as given, for messages
+    QString final_; // the file replaced: the target, or the file its link names
+    QString temp_;
+    std::unique_ptr<FileSink> sink_;
+    QByteArray buffer_;
+    bool finished_ = false;
+};
+
+} // namespace files

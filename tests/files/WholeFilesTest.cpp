@@ -1,0 +1,263 @@
+#include "files/WholeFiles.h"
+#include "files/AtomicFile.h"
+#include "files/FileWriteError.h"
+
+#include "tests/support/FailingWrites.h"
+#include "tests/support/SmallDisk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using kx::testsupport::FailingWrites;
+using kx::testsupport::SinkFault;
+using kx::testsupport::SmallDisk;
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void put(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QStringList namesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// More than one block of the writer, so that writes happen before commit().
+const QByteArray kLarge = QByteArray(200 * 1024, 'n');
+
+struct FaultCase {
+    const char *name;
+    SinkFault fault;
+    bool oldFile;
+    QString lead; // the Russian text the user reads first
+};
+
+const QString kNoSpace = QStringLiteral("На диске нет места: ");
+const QString kGeneral = QStringLiteral("Не удалось записать файл ");
+
+const FaultCase kFaultCases[] = {
+    {"first write, disk full", {SinkFault::Write, ENOSPC, 0, {}}, true, kNoSpace},
+    {"later write, disk full", {SinkFault::Write, ENOSPC, 70 * 1024, {}}, true, kNoSpace},
+    {"last write, quota", {SinkFault::Write, EDQUOT, 199 * 1024, {}}, true, kNoSpace},
+    {"write, i/o error", {SinkFault::Write, EIO, 1000, {}}, true, kGeneral},
+    {"flush, disk full", {SinkFault::Flush, ENOSPC, 0, {}}, true, kNoSpace},
+    {"sync, i/o error", {SinkFault::Sync, EIO, 0, {}}, true, kGeneral},
+    {"close, disk full", {SinkFault::Close, ENOSPC, 0, {}}, true, kNoSpace},
+    {"flush of a new file", {SinkFault::Flush, ENOSPC, 0, {}}, false, kNoSpace},
+    {"write of a new file", {SinkFault::Write, EIO, 10, {}}, false, kGeneral},
+};
+
+class FailingDevice : public ::testing::TestWithParam<FaultCase> {};
+
+// Whatever step fails, the old file stays byte for byte (or no file appears),
+// no temporary file is left and the user reads which file and why.
+TEST_P(FailingDevice, LeavesTheOldFileAndNamesIt)
+{
+    const FaultCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("KXOrders.ini"));
+    const QByteArray old = "[Main]\r\nTop=5\r\n";
+    if (c.oldFile)
+        put(path, old);
+    const QStringList before = namesIn(dir.path());
+
+    for (const bool streamed : {false, true}) {
+        SCOPED_TRACE(streamed ? "streamed" : "whole");
+        FailingWrites failing(c.fault);
+        try {
+            if (streamed) {
+                files::AtomicFile file(path);
+                for (qsizetype at = 0; at < kLarge.size(); at += 1000)
+                    file.write(kLarge.mid(at, 1000));
+                file.commit();
+            } else {
+                files::writeFile(path, kLarge);
+            }
+            ADD_FAILURE() << "the write did not fail";
+        } catch (const files::FileWriteError &e) {
+            EXPECT_EQ(e.path(), path);
+            EXPECT_TRUE(e.userMessage().startsWith(c.lead + path)) << e.userMessage().toStdString();
+            EXPECT_EQ(e.systemError(), c.fault.error);
+        }
+        EXPECT_EQ(namesIn(dir.path()), before);
+        if (c.oldFile) {
+            EXPECT_EQ(bytesOf(path), old);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, FailingDevice, ::testing::ValuesIn(kFaultCases), [](const auto &info) {
+    std::string name = info.param.name;
+    for (char &ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+});
+
+TEST(WholeFiles, ReplacesTheFileKeepingItsPermissionsAndFollowsALink)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.dbf"));
+    put(path, "old");
+    ::chmod(QFile::encodeName(path).constData(), 0640);
+    const QString link = dir.filePath(QStringLiteral("link.dbf"));
+    ASSERT_TRUE(QFile::link(path, link));
+
+    files::writeFile(link, kLarge);
+
+    EXPECT_EQ(bytesOf(path), kLarge);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(namesIn(dir.path()), QStringList({QStringLiteral("link.dbf"), QStringLiteral("t.dbf")}));
+}
+
+TEST(WholeFiles, AnAbandonedWriteLeavesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.txt"));
+    put(path, "old");
+    {
+        files::AtomicFile file(path);
+        file.write(kLarge);
+    }
+    EXPECT_EQ(bytesOf(path), "old");
+    EXPECT_EQ(namesIn(dir.path()), QStringList({QStringLiteral("t.txt")}));
+}
+
+TEST(WholeFiles, CopyAndPlace)
+{
+    QTemporaryDir dir;
+    const QString from = dir.filePath(QStringLiteral("from.dbf"));
+    const QString work = dir.filePath(QStringLiteral("~work.tmp"));
+    const QString target = dir.filePath(QStringLiteral("target.dbf"));
+    put(from, kLarge);
+    put(target, "old");
+
+    {
+        FailingWrites failing({SinkFault::Write, ENOSPC, 4096, {}});
+        EXPECT_THROW(files::copyFile(from, work), files::FileWriteError);
+    }
+    EXPECT_FALSE(QFile::exists(work));
+
+    files::copyFile(from, work);
+    EXPECT_EQ(bytesOf(work), kLarge);
+    files::placeFile(work, target);
+    EXPECT_EQ(bytesOf(target), kLarge);
+    EXPECT_FALSE(QFile::exists(work));
+
+    try {
+        files::placeFile(work, target);
+        ADD_FAILURE() << "a missing work file was placed";
+    } catch (const files::FileWriteError &e) {
+        EXPECT_TRUE(e.userMessage().contains(QStringLiteral("~work.tmp"))) << e.userMessage().toStdString();
+    }
+    EXPECT_EQ(bytesOf(target), kLarge);
+}
+
+TEST(WholeFiles, AFolderThatCannotHoldTheFileIsNamed)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("missing/t.txt"));
+    try {
+        files::writeFile(path, "x");
+        ADD_FAILURE() << "written into a missing folder";
+    } catch (const files::FileWriteError &e) {
+        EXPECT_EQ(e.userMessage().left(kGeneral.size() + path.size()), kGeneral + path);
+        EXPECT_EQ(e.systemError(), ENOENT);
+    }
+}
+
+// Killed in the middle of a write, or just before the rename: the file that
+// was there is still whole.
+TEST(WholeFiles, AKillLeavesThePreviousFile)
+{
+    for (const SinkFault::Step step : {SinkFault::Write, SinkFault::Sync}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("price.dbf"));
+        put(path, "previous table");
+        const pid_t child = fork();
+        if (child == 0) {
+            files::setSinkWrapper([step](std::unique_ptr<files::FileSink> real, const QString &) {
+                return std::make_unique<kx::testsupport::KillingSink>(std::move(real), step, 70 * 1024);
+            });
+            files::writeFile(path, kLarge);
+            _exit(0); // not reached
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        EXPECT_EQ(bytesOf(path), "previous table");
+    }
+}
+
+// The real thing: a file system with no byte free.
+TEST(FullDisk, TheOldFileStaysByteForByte)
+{
+    SmallDisk disk(256 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason();
+    const QString path = disk.path(QStringLiteral("KXOrders.ini"));
+    const QByteArray old = QByteArray("[Main]\r\nTop=5\r\n").repeated(27);
+    put(path, old);
+    ASSERT_GT(disk.fill(), 0);
+
+    for (const QByteArray &content : {old + "[X]\r\nY=1\r\n", QByteArray("short"), kLarge}) {
+        try {
+            files::writeFile(path, content);
+            ADD_FAILURE() << "written on a full disk";
+        } catch (const files::FileWriteError &e) {
+            EXPECT_TRUE(e.noSpace()) << e.message().toStdString();
+            EXPECT_TRUE(e.userMessage().startsWith(kNoSpace + path)) << e.userMessage().toStdString();
+        }
+        EXPECT_EQ(bytesOf(path), old);
+        EXPECT_EQ(namesIn(disk.folder()), QStringList({QStringLiteral(".filler"), QStringLiteral("KXOrders.ini")}));
+    }
+
+    disk.release();
+    files::writeFile(path, "short");
+    EXPECT_EQ(bytesOf(path), "short");
+}
+
+// A file larger than the disk fails part-way: no half file is left.
+TEST(FullDisk, AStreamLargerThanTheDiskLeavesNoHalfFile)
+{
+    SmallDisk disk(128 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason();
+    const QString path = disk.path(QStringLiteral("price.dbf"));
+    put(path, "old table");
+    try {
+        files::AtomicFile file(path);
+        for (int i = 0; i < 4; ++i)
+            file.write(kLarge);
+        file.commit();
+        ADD_FAILURE() << "more than the disk was written";
+    } catch (const files::FileWriteError &e) {
+        EXPECT_TRUE(e.noSpace()) << e.message().toStdString();
+    }
+    EXPECT_EQ(bytesOf(path), "old table");
+    EXPECT_EQ(namesIn(disk.folder()), QStringList({QStringLiteral("price.dbf")}));
+}
+
+} // namespace
