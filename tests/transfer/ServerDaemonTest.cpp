@@ -3,7 +3,12 @@
 // internal-sftp, each started on 127.0.0.1 for the test.
 #include "ServerDaemons.h"
 
+#include "config/ProgramFiles.h"
 #include "exchange/TransferLibrary.h"
+#include "platform/fake/FakePlatform.h"
+#include "settings_windows/TransferServerDialog.h"
+
+#include <QScopeGuard>
 
 namespace {
 
@@ -245,6 +250,32 @@ TEST_F(SshdTest, TheServerCheckShowsAnUnknownKeyAndAddsItOnlyWhenConfirmed)
     check =
         exchange::TransferLibrary(inst.library()).checkServer(line, url, kSystemUser, QStringLiteral("wrong"), true);
     EXPECT_EQ(check.result, exchange::TransferLibrary::ServerCheck::Failed);
+}
+
+// "Сервер обмена..." - "Проверить соединение": the fingerprint of an unknown
+// key is shown, and the key written only when the user accepts it.
+TEST_F(SshdTest, TheServerDialogShowsAnUnknownKeyAndAcceptsItOnlyWhenConfirmed)
+{
+    handToServerUser(inst.dir.path(), inst.root);
+    platform::fake::FakePlatform fake;
+    config::setProgramFolder(inst.program);
+    const auto reset = qScopeGuard([] { config::setProgramFolder(QString()); });
+    settings::TransferServerDialog dialog(inst.program + "KXOrder.ini");
+    for (const bool accepted : {false, true}) {
+        SCOPED_TRACE(accepted ? "accepted" : "refused");
+        fake.messages().shown.clear();
+        fake.messages().answers = {accepted};
+        dialog.checkServer();
+        ASSERT_FALSE(fake.messages().shown.empty());
+        EXPECT_EQ(fake.messages().shown.front().kind, platform::fake::ShownMessage::Kind::Question);
+        EXPECT_TRUE(fake.messages().shown.front().text.contains(fingerprint))
+            << fake.messages().shown.front().text.toStdString();
+        EXPECT_EQ(QFile::exists(inst.program + "known_hosts"), accepted);
+    }
+    EXPECT_EQ(QString::fromUtf8(bytesOf(inst.program + "known_hosts")), knownHostLine());
+    EXPECT_TRUE(fake.messages().errors().isEmpty()) << fake.messages().errors().join(u'|').toStdString();
+    EXPECT_TRUE(fake.messages().texts().join(u'|').contains("Соединение установлено"))
+        << fake.messages().texts().join(u'|').toStdString();
 }
 
 } // namespace
