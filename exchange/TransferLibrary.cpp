@@ -24,6 +24,9 @@ QString sharedObjectPath(const QString &fileName)
 
 const QString kBaseName = QStringLiteral("KXOrder");
 
+std::mutex loadsMutex;
+int liveLoads = 0; // TransferLibrary instances holding a load
+
 void forwardLine(void *context, const char *line)
 {
     (*static_cast<const TransferLine *>(context))(QString::fromUtf8(line));
@@ -53,13 +56,18 @@ TransferLibrary::TransferLibrary(const QString &fileName) : library_(fileName), 
     if (!library_.load())
         throw ExchangeError(QStringLiteral("Не найдена библиотека обмена %1, обмен невозможен (%2)")
                                 .arg(sharedObjectPath(fileName), library_.errorString()));
+    {
+        const std::lock_guard loads(loadsMutex);
+        ++liveLoads;
+    }
+    loaded_ = true;
     get_ = reinterpret_cast<void *>(library_.resolve(KX_GET_FTP_FILES));
     put_ = reinterpret_cast<void *>(library_.resolve(KX_PUT_FTP_FILES));
     abort_ = reinterpret_cast<void *>(library_.resolve(KX_ABORT_FTP));
     check_ = reinterpret_cast<void *>(library_.resolve(KX_CHECK_FTP_SERVER));
     if (!get_ || !put_) {
         const QString name = sharedObjectPath(fileName);
-        library_.unload();
+        unload();
         throw ExchangeError(QStringLiteral("В библиотеке обмена %1 нет функции %2")
                                 .arg(name, QString::fromLatin1(get_ ? KX_PUT_FTP_FILES : KX_GET_FTP_FILES)));
     }
@@ -71,7 +79,14 @@ void TransferLibrary::unload()
 {
     const std::lock_guard lock(abortMutex_);
     get_ = put_ = abort_ = check_ = nullptr;
-    if (library_.isLoaded())
+    if (!loaded_)
+        return;
+    loaded_ = false;
+    // QLibrary unmaps the library at the first unload even while another
+    // instance (the server check beside a transfer) still calls into it: the
+    // last instance unloads it.
+    const std::lock_guard loads(loadsMutex);
+    if (--liveLoads == 0)
         library_.unload();
 }
 

@@ -56,6 +56,7 @@ public:
 
 private:
     QLibrary library_;
+    bool loaded_ = false;
     void *get_ = nullptr;
     void *put_ = nullptr;
     void *abort_ = nullptr;

@@ -542,3 +542,24 @@ TEST(TransferLibraryTls, AServerCertificateNotTrustedEndsTheCallAndSendsNothing)
 }
 
 } // namespace
+
+namespace {
+
+// The settings dialog's server check may load the library while a transfer
+// window holds it: one going must not unload it under the other.
+TEST(TransferLibraryLoading, TwoLoadsAtOnceKeepTheLibraryForTheOther)
+{
+    Installation inst;
+    inst.useLocalRoot();
+    ASSERT_TRUE(writePackage(inst.root + "price/price.zip", "p"));
+    exchange::TransferLibrary first(inst.library());
+    {
+        exchange::TransferLibrary second(inst.library());
+        second.unload();
+    }
+    QStringList lines;
+    EXPECT_TRUE(first.getFiles([&](const QString &l) { lines << l; }, {17}, false, true))
+        << lines.join('\n').toStdString();
+}
+
+} // namespace
