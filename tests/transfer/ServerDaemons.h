@@ -7,6 +7,7 @@
 #include "TransferTestSupport.h"
 
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QThread>
 
@@ -38,6 +39,10 @@ inline QString systemUserProblem()
 {
     if (geteuid() != 0)
         return QStringLiteral("the servers log in a system account that only root can make");
+    // ctest runs the tests side by side: useradd and chpasswd lock /etc/shadow.
+    QLockFile lock(QDir::tempPath() + QStringLiteral("/kxorders-test-user.lock"));
+    if (!lock.tryLock(60000))
+        return QStringLiteral("the lock of the test account stayed taken");
     const QString home = QStringLiteral("/var/lib/") + kSystemUser;
     if (!run(QStringLiteral("getent"), {QStringLiteral("passwd"), kSystemUser})
         && !run(QStringLiteral("useradd"),
