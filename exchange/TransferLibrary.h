@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <mutex>
 
 namespace exchange {
 
@@ -36,13 +37,36 @@ public:
     bool getFiles(const TransferLine &line, const QList<int> &ids, bool invoices, bool passive);
     // InternalPutFTPFiles.
     bool putFiles(const TransferLine &line, bool passive);
+    // From any thread: ends a running call at once (it returns false) and
+    // keeps any later one from starting. A library without the abort export
+    // ends its call by its time-outs.
+    void abort();
+
+    // InternalCheckFTPServer: connects with the given address and account.
+    // A library without it is an ExchangeError naming the file.
+    struct ServerCheck {
+        enum Result { Failed, Connected, UnknownKey } result = Failed;
+        QString fingerprint; // of the SFTP server's key when it is unknown
+    };
+    ServerCheck checkServer(const TransferLine &line, const QString &url, const QString &user, const QString &password,
+                            bool passive, const QString &trustFingerprint = {});
+    bool canAbort() const { return abort_ != nullptr; }
 
     void unload();
 
 private:
     QLibrary library_;
+    bool loaded_ = false;
     void *get_ = nullptr;
     void *put_ = nullptr;
+    void *abort_ = nullptr;
+    void *check_ = nullptr;
+    QString fileName_;
+    std::mutex abortMutex_; // orders the abort against the start and end of a call
+    bool running_ = false;
+    bool aborted_ = false;
+
+    template <typename Call> bool guardedCall(Call call);
 };
 
 } // namespace exchange

@@ -106,6 +106,8 @@ void TFtpFrm::fail(const QString &message)
     busy_ = false;
     platform::messages().showError(message, this);
     emit transferDone(false);
+    if (closeWhenDone_)
+        closeWindow();
 }
 
 void TFtpFrm::startFetch()
@@ -212,6 +214,11 @@ void TFtpFrm::fetchFinished(const Outcome &outcome)
         return;
     }
     busy_ = false;
+    if (closeWhenDone_) {
+        emit transferDone(true);
+        closeWindow();
+        return;
+    }
     if (const QString dropped = exchange::droppedValuesMessage(outcome.report); !dropped.isEmpty())
         platform::messages().showMessage(dropped, this);
     Timer1.start();
@@ -228,6 +235,11 @@ void TFtpFrm::uploadFinished(const Outcome &outcome)
     main_.setStatusText(outcome.result ? QStringLiteral("Заявки отправлены!")
                                        : QStringLiteral("Повторите отправку заявок!"));
     busy_ = false;
+    if (closeWhenDone_) {
+        emit transferDone(true);
+        closeWindow();
+        return;
+    }
     Timer1.start();
     emit transferDone(true);
 }
@@ -237,8 +249,18 @@ void TFtpFrm::Timer1Timer() { closeWindow(); }
 void TFtpFrm::FormClose()
 {
     if (busy_) {
-        main_.setStatusText(QStringLiteral("Дождитесь окончания обмена"));
+        // The library's call ends at once when asked to; the window closes
+        // when the sequence has ended, as after a failed transfer.
         keepOpen();
+        if (library_ && !closeWhenDone_
+            && platform::messages().askYesNo(QStringLiteral("Прервать обмен?"), QStringLiteral("Обмен"),
+                                             platform::MessageIcon::Question, this)) {
+            closeWhenDone_ = true;
+            library_->abort();
+            main_.setStatusText(QStringLiteral("Обмен прерывается"));
+        } else if (!closeWhenDone_) {
+            main_.setStatusText(QStringLiteral("Дождитесь окончания обмена"));
+        }
         return;
     }
     if (TDialFrm *dial = findDialUpWindow(main_))

@@ -31,7 +31,9 @@ namespace exchange_windows {
 // packing). Its status lines and messages come back through queued signals,
 // so the window stays alive without handling events inside the work and
 // nothing can start it twice. Mode 2 makes every later activation do
-// nothing, and the window cannot be closed until the sequence has ended.
+// nothing. Closing the window while the sequence runs asks "Прервать обмен?":
+// the library's call then ends at once and the window closes when the
+// sequence has ended, leaving everything as after a failed transfer.
 // Afterwards the table menus are rebuilt, values the refresh could not carry
 // are listed in one message, and the window closes itself 3 seconds later.
 class TFtpFrm : public windows::TSaveChildFrm {
@@ -88,6 +90,7 @@ private:
     std::unique_ptr<exchange::TransferLibrary> library_;
     QThread *worker_ = nullptr;
     bool busy_ = false; // from the first activation to the end of the sequence
+    bool closeWhenDone_ = false; // the user broke the exchange off
 };
 
 // Opens the transfer window inside the main window and shows it.

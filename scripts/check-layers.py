@@ -30,7 +30,7 @@ LAYERS = {
     "prescriptions": ["config", "schema"],
     "prescriptions_windows": ["prescriptions", "ordering", "windows"],
     "settings": ["config", "tables"],
-    "settings_windows": ["settings", "schema", "windows"],
+    "settings_windows": ["settings", "schema", "windows", "exchange"],  # the transfer library's server check
     "exchange_windows": ["exchange", "ordering_windows"],
     "transfer": ["config"],
     "app": ["archive", "prescriptions_windows", "settings_windows", "exchange_windows", "demo"],

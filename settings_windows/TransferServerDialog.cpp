@@ -4,13 +4,16 @@
 #include "config/PasswordScrambler.h"
 #include "config/SettingsKeys.h"
 #include "errors/KxError.h"
+#include "exchange/TransferLibrary.h"
 #include "platform/MessageService.h"
 #include "platform/Services.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace settings {
@@ -35,6 +38,11 @@ TransferServerDialog::TransferServerDialog(QString settingsFile, QWidget *parent
     edServerPassword->setEchoMode(QLineEdit::Password);
     edServerUrl->setMinimumWidth(
         edServerUrl->fontMetrics().horizontalAdvance(QStringLiteral("ftp://ftp.example.ru/orders/")));
+
+    btCheckServer = new QPushButton(QStringLiteral("Проверить соединение"), this);
+    btCheckServer->setObjectName(QStringLiteral("btCheckServer"));
+    connect(btCheckServer, &QPushButton::clicked, this, &TransferServerDialog::checkServer);
+    form->addRow(QString(), btCheckServer);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("ОК"));
@@ -69,6 +77,42 @@ void TransferServerDialog::accept()
         return;
     }
     QDialog::accept();
+}
+
+void TransferServerDialog::checkServer()
+{
+    using Check = exchange::TransferLibrary::ServerCheck;
+    QStringList lines;
+    const exchange::TransferLine line = [&](const QString &text) { lines << text; };
+    try {
+        // A short check in the dialog's own thread: the cursor says it waits.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        exchange::TransferLibrary library;
+        const QString url = edServerUrl->text().trimmed(), user = edServerUser->text(),
+                      password = edServerPassword->text();
+        Check check = library.checkServer(line, url, user, password, true);
+        if (check.result == Check::UnknownKey) {
+            QApplication::restoreOverrideCursor();
+            const bool trusted = platform::messages().askYesNo(
+                QStringLiteral("Сервер %1 предъявил ключ, которого нет среди известных:\n%2\n\nСверьте его с "
+                               "ключом, который сообщил поставщик. Принять этот ключ?")
+                    .arg(url, check.fingerprint),
+                QStringLiteral("Ключ сервера"), platform::MessageIcon::Question, this);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            if (!trusted)
+                return;
+            lines.clear();
+            check = library.checkServer(line, url, user, password, true, check.fingerprint);
+        }
+        if (check.result == Check::Connected)
+            platform::messages().showMessage(lines.join(u'\n'), this);
+        else
+            platform::messages().showError(QStringLiteral("Нет соединения с сервером обмена:\n") + lines.join(u'\n'),
+                                           this);
+    } catch (const std::exception &error) {
+        platform::messages().showError(kx::userMessage(error), this);
+    }
 }
 
 } // namespace settings

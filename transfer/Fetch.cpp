@@ -1,5 +1,6 @@
 #include "Transfers.h"
 
+#include "PackageCheck.h"
 #include "TransferFailure.h"
 #include "TransferSettings.h"
 
@@ -9,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace transfer {
 
@@ -21,6 +23,7 @@ struct Job {
     QString remoteFolder;
     QString localFolder;
     bool price = false;
+    QString invoicesOf = {}; // the sub-customer id of an invoices folder
 };
 
 struct Arrived {
@@ -33,7 +36,7 @@ QList<Job> jobsFor(const TransferSettings &s, const QList<int> &ids, bool invoic
     QList<Job> jobs;
     if (invoices) {
         for (int id : ids)
-            jobs.append({s.remoteInvoices + QString::number(id) + u'/', s.invoicesFolder});
+            jobs.append({s.remoteInvoices + QString::number(id) + u'/', s.invoicesFolder, false, QString::number(id)});
         return jobs;
     }
     jobs.append({s.remotePrice, s.priceFolder, true});
@@ -46,23 +49,49 @@ QList<Job> jobsFor(const TransferSettings &s, const QList<int> &ids, bool invoic
     return jobs;
 }
 
-void fetchOne(Remote &remote, const Job &job, const QString &name, const InfoSink &info)
+// The local name of a package. The sub-customers' invoices share one folder:
+// a name taken already in this fetch, or lying there still, gets the id in
+// front, so that no invoice replaces another.
+QString localNameFor(const Job &job, const QString &name, const QStringList &claimed)
 {
-    const qint64 expected = remote.size(job.remoteFolder, name);
-    if (expected < 0)
+    if (job.invoicesOf.isEmpty())
+        return name;
+    auto taken = [&](const QString &candidate) {
+        return claimed.contains(candidate, Qt::CaseInsensitive) || QFileInfo::exists(job.localFolder + candidate);
+    };
+    QString candidate = name;
+    for (int n = 1; taken(candidate); ++n)
+        candidate =
+            n == 1 ? job.invoicesOf + u'_' + name : QStringLiteral("%1_%2_%3").arg(job.invoicesOf).arg(n).arg(name);
+    return candidate;
+}
+
+// Takes one package into its working folder under `localName`; false when
+// the server's copy is not whole yet (the distributor is still writing it,
+// or the server announces a size it does not send), and then nothing is
+// kept locally.
+bool fetchOne(Remote &remote, const Job &job, const QString &name, const QString &localName, const InfoSink &info)
+{
+    const RemoteFile before = remote.stat(job.remoteFolder, name);
+    if (!before.exists())
         throw TransferFailure(QStringLiteral("Ошибка: файл %1 исчез с сервера").arg(name));
-    if (expected > kMaxDownloadSize)
-        throw TransferFailure(QStringLiteral("Ошибка: файл %1 слишком велик (%2 байт)").arg(name).arg(expected));
+    if (before.size > kMaxDownloadSize)
+        throw TransferFailure(QStringLiteral("Ошибка: файл %1 слишком велик (%2 байт)").arg(name).arg(before.size));
     QDir().mkpath(job.localFolder);
-    const QString target = job.localFolder + name;
-    const QString partial = job.localFolder + u'.' + name + QStringLiteral(".part");
+    const QString target = job.localFolder + localName;
+    const QString partial = job.localFolder + u'.' + localName + QStringLiteral(".part");
     try {
-        const qint64 got = remote.download(job.remoteFolder, name, partial);
-        if (got != expected)
-            throw TransferFailure(QStringLiteral("Ошибка: файл %1 получен не полностью (%2 из %3 байт)")
-                                      .arg(name)
-                                      .arg(got)
-                                      .arg(expected));
+        const qint64 got = remote.download(job.remoteFolder, name, partial, before.size);
+        const RemoteFile after = remote.stat(job.remoteFolder, name);
+        if (got != before.size || after != before || !isWholePackage(partial)) {
+            QFile::remove(partial);
+            info(QStringLiteral("Файл %1 поставщик ещё записывает (получено %2 байт, на сервере %3): он остаётся "
+                                "на сервере до следующего получения")
+                     .arg(name)
+                     .arg(got)
+                     .arg(after.size));
+            return false;
+        }
         QFile::remove(target);
         if (!QFile::rename(partial, target))
             throw TransferFailure(QStringLiteral("Ошибка: не удалось сохранить %1").arg(target));
@@ -70,7 +99,26 @@ void fetchOne(Remote &remote, const Job &job, const QString &name, const InfoSin
         QFile::remove(partial);
         throw;
     }
-    info(QStringLiteral("Получен %1 (%2 байт)").arg(name).arg(expected));
+    if (localName == name)
+        info(QStringLiteral("Получен %1 (%2 байт)").arg(name).arg(before.size));
+    else
+        info(QStringLiteral("Получен %1 (%2 байт) как %3").arg(name).arg(before.size).arg(localName));
+    return true;
+}
+
+// One line for a folder however many names a server lists that we refuse.
+void reportRefusedNames(const QString &folder, const QStringList &refused, const InfoSink &info)
+{
+    if (refused.isEmpty())
+        return;
+    constexpr int kNamed = 5;
+    QString named = refused.mid(0, kNamed).join(QStringLiteral(", "));
+    if (refused.size() > kNamed)
+        named += QStringLiteral(", …");
+    info(QStringLiteral("В папке %1 пропущено файлов с недопустимыми именами: %2 (%3)")
+             .arg(folder)
+             .arg(refused.size())
+             .arg(named));
 }
 
 } // namespace
@@ -79,15 +127,17 @@ bool fetchPackages(Remote &remote, const TransferSettings &settings, const QList
                    const InfoSink &info)
 {
     QList<Arrived> arrived;
+    QStringList claimed; // local names of this fetch, for the shared invoices folder
     bool priceArrived = false;
     try {
         for (const Job &job : jobsFor(settings, ids, invoices)) {
             int taken = 0;
+            QStringList refused;
             for (const QString &name : remote.list(job.remoteFolder)) {
                 if (!name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
                     continue;
                 if (!acceptableName(name)) {
-                    info(QStringLiteral("Пропущен файл с недопустимым именем в папке %1").arg(job.remoteFolder));
+                    refused << name;
                     continue;
                 }
                 if (++taken > kMaxPackagesPerFolder) {
@@ -95,10 +145,14 @@ bool fetchPackages(Remote &remote, const TransferSettings &settings, const QList
                              .arg(job.remoteFolder));
                     break;
                 }
-                fetchOne(remote, job, name, info);
+                const QString localName = localNameFor(job, name, claimed);
+                if (!fetchOne(remote, job, name, localName, info))
+                    continue;
+                claimed << localName;
                 arrived.append({job.remoteFolder, name});
                 priceArrived = priceArrived || job.price;
             }
+            reportRefusedNames(job.remoteFolder, refused, info);
         }
     } catch (const TransferFailure &failure) {
         info(failure.message());

@@ -2,10 +2,15 @@
 #include "KXOrder.h"
 
 #include "CurlHandles.h"
+#include "CurlRemote.h"
+#include "TransferControl.h"
 #include "TransferFailure.h"
 #include "TransferSettings.h"
 #include "Transfers.h"
 
+#include "config/ProgramFiles.h"
+
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -59,4 +64,47 @@ extern "C" __attribute__((visibility("default"))) int InternalPutFTPFiles(KxInfo
         auto remote = transfer::openRemote(settings, passive != 0, sink);
         return transfer::uploadPackages(*remote, settings, sink);
     });
+}
+
+extern "C" __attribute__((visibility("default"))) void InternalAbortFTP(int abort)
+{
+    transfer::setAbortRequested(abort != 0);
+}
+
+extern "C" __attribute__((visibility("default"))) int
+InternalCheckFTPServer(KxInfoLine info, void *context, const char *url, const char *user, const char *password,
+                       int passive, const char *trustFingerprint, char *fingerprint, int fingerprintSize)
+{
+    constexpr int kUnknownKey = 2;
+    const transfer::InfoSink sink = sinkFor(info, context);
+    transfer::HostKey refused;
+    const int connected = guarded(sink, [&](transfer::TransferSettings settings) {
+        if (url)
+            settings.url = config::withTrailingSeparator(QString::fromUtf8(url).trimmed());
+        if (user)
+            settings.user = QString::fromUtf8(user);
+        if (password)
+            settings.password = QString::fromUtf8(password);
+        auto remote = transfer::openRemote(settings, passive != 0, sink);
+        auto *curl = dynamic_cast<transfer::CurlRemote *>(remote.get());
+        if (curl && trustFingerprint)
+            curl->trustUnknownKey(QString::fromUtf8(trustFingerprint));
+        try {
+            remote->list(QString());
+        } catch (const transfer::TransferFailure &) {
+            if (curl)
+                refused = curl->unknownKey();
+            throw;
+        }
+        sink(QStringLiteral("Соединение установлено"));
+        return true;
+    });
+    if (connected || refused.blob.isEmpty())
+        return connected;
+    if (fingerprint && fingerprintSize > 0) {
+        const QByteArray text = refused.fingerprint().toLatin1().left(fingerprintSize - 1);
+        std::memcpy(fingerprint, text.constData(), size_t(text.size()));
+        fingerprint[text.size()] = 0;
+    }
+    return kUnknownKey;
 }

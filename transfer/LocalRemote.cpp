@@ -1,7 +1,9 @@
 #include "LocalRemote.h"
 
+#include "TransferControl.h"
 #include "TransferFailure.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,11 +12,27 @@ namespace transfer {
 
 namespace {
 
+constexpr qint64 kCopyChunk = qint64(1) << 20;
+
+// In pieces, so that an abort ends a copy from a slow mounted disk too.
 void copyFile(const QString &from, const QString &to)
 {
-    QFile::remove(to);
-    if (!QFile::copy(from, to))
+    QFile source(from), target(to);
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw TransferFailure(QStringLiteral("Не удалось скопировать %1 в %2").arg(from, to));
+    for (;;) {
+        throwIfAborted();
+        const QByteArray piece = source.read(kCopyChunk);
+        if (piece.isEmpty()) {
+            if (source.error() != QFileDevice::NoError)
+                throw TransferFailure(QStringLiteral("Не удалось прочитать %1").arg(from));
+            break;
+        }
+        if (target.write(piece) != piece.size())
+            throw TransferFailure(QStringLiteral("Не удалось записать %1").arg(to));
+    }
+    if (!target.flush())
+        throw TransferFailure(QStringLiteral("Не удалось записать %1").arg(to));
 }
 
 } // namespace
@@ -32,13 +50,15 @@ QStringList LocalRemote::list(const QString &folder)
     return QDir(path(folder)).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-qint64 LocalRemote::size(const QString &folder, const QString &name)
+RemoteFile LocalRemote::stat(const QString &folder, const QString &name)
 {
     const QFileInfo info(path(folder, name));
-    return info.isFile() ? info.size() : -1;
+    if (!info.isFile())
+        return {};
+    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
 }
 
-qint64 LocalRemote::download(const QString &folder, const QString &name, const QString &localPath)
+qint64 LocalRemote::download(const QString &folder, const QString &name, const QString &localPath, qint64)
 {
     copyFile(path(folder, name), localPath);
     return QFileInfo(localPath).size();

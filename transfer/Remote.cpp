@@ -12,7 +12,7 @@ namespace transfer {
 
 bool acceptableName(const QString &name)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.\\-]{0,127}$"));
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_А-Яа-яЁё][A-Za-z0-9_А-Яа-яЁё.\\-]{0,127}$"));
     return plain.match(name).hasMatch();
 }
 
@@ -27,9 +27,16 @@ std::unique_ptr<Remote> openRemote(const TransferSettings &settings, bool passiv
         info(QStringLiteral("Папка сервера %1").arg(root));
         return std::make_unique<LocalRemote>(root);
     }
+    if (!passive && url.scheme().compare(QLatin1String("ftps"), Qt::CaseInsensitive) == 0) {
+        // libcurl 7.88 cannot take an active data connection under TLS: it
+        // would hang until the time-out.
+        info(QStringLiteral("Активный режим с FTPS невозможен (libcurl этой системы не принимает соединение данных "
+                            "под TLS): используется пассивный"));
+        passive = true;
+    }
     info(QStringLiteral("Соединение с %1 (%2)")
              .arg(url.host(), passive ? QStringLiteral("пассивный режим") : QStringLiteral("активный режим")));
-    return std::make_unique<CurlRemote>(settings, passive);
+    return std::make_unique<CurlRemote>(settings, passive, info);
 }
 
 } // namespace transfer

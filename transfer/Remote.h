@@ -14,18 +14,30 @@ struct TransferSettings;
 // Progress lines to the caller's information list.
 using InfoSink = std::function<void(const QString &line)>;
 
+// What the server says of one file: size -1 when it is not there, modified
+// -1 when the server does not tell.
+struct RemoteFile {
+    qint64 size = -1;
+    qint64 modified = -1;
+    bool exists() const { return size >= 0; }
+    bool operator==(const RemoteFile &) const = default;
+};
+
 // The distributor's side: folders relative to the server root, each ending
 // with '/'. Every failure is a TransferFailure whose message says why.
 class Remote {
 public:
     virtual ~Remote() = default;
 
-    // Plain file names of the folder (a missing folder lists nothing).
+    // File names of the folder as the server lists them (a missing folder
+    // lists nothing).
     virtual QStringList list(const QString &folder) = 0;
-    // Size of a file, -1 when it is not there.
-    virtual qint64 size(const QString &folder, const QString &name) = 0;
-    // Writes the whole file to localPath; returns the bytes written.
-    virtual qint64 download(const QString &folder, const QString &name, const QString &localPath) = 0;
+    virtual RemoteFile stat(const QString &folder, const QString &name) = 0;
+    // Writes the file to localPath as long as the server sends it, whatever
+    // size it announced; returns the bytes written. `expectedSize` sets the
+    // deadline and the progress lines.
+    virtual qint64 download(const QString &folder, const QString &name, const QString &localPath,
+                            qint64 expectedSize) = 0;
     virtual void upload(const QString &localPath, const QString &folder, const QString &name) = 0;
     virtual void rename(const QString &folder, const QString &from, const QString &to) = 0;
     virtual void remove(const QString &folder, const QString &name) = 0;
@@ -37,8 +49,9 @@ std::unique_ptr<Remote> openRemote(const TransferSettings &settings, bool passiv
 
 // The largest file the library takes from a server.
 inline constexpr qint64 kMaxDownloadSize = qint64(1) << 30;
-// Names a server may hand us: no path, no hidden file, nothing a command
-// line or an FTP command could take for something else.
+// Names a server may hand us: Latin and Cyrillic letters, digits, '_', '.'
+// and '-'; no path, no hidden file, nothing a command line or an FTP command
+// could take for something else.
 bool acceptableName(const QString &name);
 
 } // namespace transfer

@@ -21,6 +21,7 @@ namespace {
 const QString kRemote = QStringLiteral("Folders");
 const QString kTimeouts = QStringLiteral("Timeouts");
 constexpr int kMaxTimeoutSeconds = 600;
+constexpr int kMaxMinRate = 1 << 20;
 
 QString remoteFolder(const config::IniFile &ini, const QString &key, const QString &fallback)
 {
@@ -65,6 +66,11 @@ TransferSettings readTransferSettings(const QString &folder)
     s.user = ini.readString(keys::kServer, keys::kServerUser);
     s.password = config::plainPasswordFromStored(ini.readString(keys::kServer, keys::kServerPassword));
     s.caFile = ini.readString(keys::kServer, QStringLiteral("CAFile"));
+    s.knownHostsFile = ini.readString(keys::kServer, QStringLiteral("KnownHosts")).trimmed();
+    if (s.knownHostsFile.isEmpty())
+        s.knownHostsFile = QStringLiteral("known_hosts");
+    if (QFileInfo(s.knownHostsFile).isRelative())
+        s.knownHostsFile = base + s.knownHostsFile;
     s.remotePrice = remoteFolder(ini, QStringLiteral("Price"), QStringLiteral("price"));
     s.remoteReferences = remoteFolder(ini, QStringLiteral("References"), QStringLiteral("reference"));
     s.remotePrescriptions = remoteFolder(ini, QStringLiteral("Prescriptions"), QStringLiteral("prescription"));
@@ -76,6 +82,7 @@ TransferSettings readTransferSettings(const QString &folder)
     s.connectTimeoutSeconds = timeout(ini, QStringLiteral("Connect"), s.connectTimeoutSeconds);
     s.responseTimeoutSeconds = timeout(ini, QStringLiteral("Response"), s.responseTimeoutSeconds);
     s.stallTimeoutSeconds = timeout(ini, QStringLiteral("Stall"), s.stallTimeoutSeconds);
+    s.minRate = qBound(1, ini.readInteger(kTimeouts, QStringLiteral("MinRate"), s.minRate), kMaxMinRate);
 
     // The working folders by the program's own rule.
     s.programFolder = base;

@@ -14,13 +14,15 @@ struct TransferSettings {
     QString user;
     QString password; // plain
     QString caFile; // certificate authority for ftps, empty for the system's
+    QString knownHostsFile; // the SFTP servers' keys, OpenSSH known_hosts form
 
     QString remotePrice, remoteReferences, remotePrescriptions, remoteNarcotics;
     QString remoteInvoices, remoteArchive, remoteProgram, remoteIncoming;
 
     int connectTimeoutSeconds = 10;
     int responseTimeoutSeconds = 20;
-    int stallTimeoutSeconds = 30; // no byte moved for this long ends a transfer
+    int stallTimeoutSeconds = 30; // slower than minRate for this long ends a transfer
+    int minRate = 1024; // bytes a second
 
     QString programSettingsFile;
     QString priceFolder, ordersFolder, invoicesFolder, referencesFolder, archiveFolder, prescriptionsFolder,

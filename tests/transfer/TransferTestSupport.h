@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 namespace transfer_test {
 
@@ -88,6 +89,37 @@ inline QByteArray bytesOf(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A ZIP package of one stored entry: the library takes only packages whose
+// central directory reads.
+inline QByteArray packageBytes(const QByteArray &content, const char *entry = "data.dbf")
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("p.zip")));
+    int error = 0;
+    zip_t *archive = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive)
+        return {};
+    zip_source_t *source = zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0);
+    const zip_int64_t index = source ? zip_file_add(archive, entry, source, ZIP_FL_OVERWRITE) : -1;
+    if (index < 0) {
+        zip_source_free(source);
+        zip_discard(archive);
+        return {};
+    }
+    zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    if (zip_close(archive) != 0) {
+        zip_discard(archive);
+        return {};
+    }
+    return bytesOf(dir.filePath(QStringLiteral("p.zip")));
+}
+
+inline bool writePackage(const QString &path, const QByteArray &content)
+{
+    const QByteArray bytes = packageBytes(content);
+    return !bytes.isEmpty() && writeBytes(path, bytes);
+}
+
 // A program folder holding libKXOrder.so and its KXOrder.ini, the working
 // folders under it at their defaults, and a server root with the
 // distributor's folders.
@@ -104,6 +136,7 @@ struct Installation {
         QFile::copy(QStringLiteral(KX_TRANSFER_LIBRARY), program + QStringLiteral("libKXOrder.so"));
     }
 
+    // Short limits: a test that waits for one waits seconds, not minutes.
     void useServer(const QString &url, int responseSeconds = 5) const
     {
         const config::IniFile ini(program + QStringLiteral("KXOrder.ini"));

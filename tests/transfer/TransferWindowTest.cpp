@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -153,6 +154,7 @@ TEST_F(TransferWindow, WhileTheLibraryWaitsTheWindowAnswersButCannotBeClosedOrRu
     QSignalSpy done(w, &exchange_windows::TFtpFrm::transferDone);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return w->transferRunning() && kx::testsupport::named<QListWidget>(w, "InfoBox")->count() > 0; }, 5000));
+    fake.messages().answers = {false}; // "Прервать обмен?" - no
     w->closeWindow();
     QTest::qWait(50);
     EXPECT_TRUE(main.childExists(QStringLiteral("FTP")));
@@ -162,6 +164,46 @@ TEST_F(TransferWindow, WhileTheLibraryWaitsTheWindowAnswersButCannotBeClosedOrRu
     ASSERT_TRUE(done.wait(10000));
     EXPECT_EQ(done.count(), 1);
     EXPECT_TRUE(w->Timer1.isActive());
+}
+
+// Closed during the call and confirmed: the call ends at once, not by its
+// time-outs, and the window goes; the server keeps everything.
+TEST_F(TransferWindow, ClosedDuringTheCallItAsksAndBreaksTheExchangeOffAtOnce)
+{
+    const QString server = dir.path() + "/server/";
+    QDir().mkpath(server + "price");
+    QDir().mkpath(server + "incoming");
+    const QByteArray price = transfer_test::packageBytes(QByteArray(5000, 'p'));
+    ASSERT_TRUE(transfer_test::writeBytes(server + "price/price.zip", price));
+    transfer_test::FtpServer trickle(server, {"--rate", "3"});
+    ASSERT_GT(trickle.port(), 0);
+    const config::IniFile ini(dir.filePath("KXOrder.ini"));
+    ini.writeString("Server", "URL", trickle.url());
+    ini.writeInteger("Timeouts", "Stall", 60);
+    ini.writeInteger("Timeouts", "MinRate", 1);
+    ini.writeString("Server", "User", transfer_test::kUser);
+    ini.writeString("Server", "Password", config::storedPasswordForm(transfer_test::kPassword));
+    settings().writeBool("FTP", "Passive", true);
+    auto *w = exchange_windows::OpenTransferWindow(main, true, false);
+    QPointer<exchange_windows::TFtpFrm> window(w);
+    QSignalSpy done(w, &exchange_windows::TFtpFrm::transferDone);
+    QStringList lines;
+    QObject::connect(w, &exchange_windows::TFtpFrm::lineArrived, [&](const QString &l) { lines << l; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window || (w->transferRunning() && !lines.isEmpty()); }, 5000));
+    ASSERT_TRUE(window) << "the call ended by itself: " << lines.join(u'|').toStdString();
+    QTest::qWait(500);
+    fake.messages().answers = {true};
+    QElapsedTimer clock;
+    clock.start();
+    w->closeWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000)) << "the window stayed";
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(done.count(), 1);
+    ASSERT_FALSE(fake.messages().shown.empty());
+    EXPECT_EQ(fake.messages().shown.front().text, QStringLiteral("Прервать обмен?"));
+    EXPECT_TRUE(lines.contains("Обмен прерван пользователем")) << lines.join(u'|').toStdString();
+    EXPECT_EQ(transfer_test::bytesOf(server + "price/price.zip"), price);
+    EXPECT_TRUE(QDir(folder(WorkFolder::Price)).entryList({"*.zip", ".*.part"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(TransferWindow, MissingLibraryIsReportedAndNothingIsPacked)
