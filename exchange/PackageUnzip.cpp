@@ -286,10 +286,11 @@ bool UnzipFile(const QString &path, const QString &password, bool deleteAfter, E
     return true;
 }
 
-void unpackFolder(const QString &folder, ExchangeFeedback &feedback, PackageOrigin origin, const UnzipLimits &limits)
+void unpackFolder(const QString &folder, ExchangeFeedback &feedback, PackageOrigin origin, const UnzipLimits &limits,
+                  const QStringList &skip)
 {
     const QString base = folderPath(folder);
-    QSet<QString> handled;
+    QSet<QString> handled(skip.begin(), skip.end());
     while (const std::optional<QString> name = FindFileByExt(base, QStringLiteral(".zip"), handled)) {
         handled.insert(*name);
         const QString path = base + *name;

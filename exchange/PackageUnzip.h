@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <QtGlobal>
 #include <functional>
@@ -46,10 +47,11 @@ enum class PackageOrigin {
 bool UnzipFile(const QString &path, const QString &password, bool deleteAfter, ExchangeFeedback &feedback,
                const UnzipLimits &limits = {}, PackageOrigin origin = PackageOrigin::Received);
 
-// Unpacks every package of the folder (each deleted afterwards), each once; a
-// package that was unpacked but cannot be deleted is named in the status line.
+// Unpacks every package of the folder (each deleted afterwards) but those
+// named in `skip`, each once; a package that was unpacked but cannot be
+// deleted is named in the status line.
 void unpackFolder(const QString &folder, ExchangeFeedback &feedback, PackageOrigin origin = PackageOrigin::Received,
-                  const UnzipLimits &limits = {});
+                  const UnzipLimits &limits = {}, const QStringList &skip = {});
 
 // The name a damaged outgoing package is kept under: no loop of the exchange takes it up.
 QString damagedPackageName(const QString &path);

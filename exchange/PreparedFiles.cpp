@@ -15,7 +15,19 @@ const QString kDbf = QStringLiteral(".dbf");
 
 bool isRequest(const QString &name) { return name.startsWith(u'P'); }
 
+const QString kSentRecord = QStringLiteral(".sent");
+
 } // namespace
+
+QStringList packagesAlreadySent(const QString &folder)
+{
+    const QString base = folderPath(folder);
+    QStringList sent;
+    for (const QString &name : filesByExt(base, QStringLiteral(".zip")))
+        if (QFileInfo::exists(base + name + kSentRecord))
+            sent << name;
+    return sent;
+}
 
 bool CountPreparedFiles(const QString &folder, ExchangeFeedback &feedback, QString &requestText, int &requestCount,
                         int &orderCount)
@@ -25,7 +37,7 @@ bool CountPreparedFiles(const QString &folder, ExchangeFeedback &feedback, QStri
     requestText.clear();
     const QString base = folderPath(folder);
     // A package left by an upload that failed holds the only copy of its orders.
-    unpackFolder(base, feedback, PackageOrigin::Outgoing);
+    unpackFolder(base, feedback, PackageOrigin::Outgoing, {}, packagesAlreadySent(base));
     for (const QString &name : filesByExt(base, kDbf)) {
         if (!isRequest(name)) {
             ++orderCount;

@@ -112,9 +112,14 @@ void sendOrders(windows::MainFrmServices &main)
     int requestCount = 0;
     int orderCount = 0;
     MainFeedback feedback(main);
-    if (!exchange::CountPreparedFiles(main.folder(windows::WorkFolder::Orders), feedback, requests, requestCount,
-                                      orderCount))
+    const QString orders = main.folder(windows::WorkFolder::Orders);
+    if (!exchange::CountPreparedFiles(orders, feedback, requests, requestCount, orderCount)) {
+        // Only a package the server already holds: the upload just confirms it
+        // and deletes the local copy, nothing is offered twice.
+        if (!exchange::packagesAlreadySent(orders).isEmpty())
+            connectAndOpenTransfer(main, false, false);
         return;
+    }
     if (ordering::pharmacyCodeOf(main.lookupSubCustomer(QStringLiteral("IDRow"))) == ordering::kNoPharmacyCode)
         platform::messages().showMessage(ordering::noPharmacyCodeText()
                                          + QStringLiteral(" Пакет уйдёт под именем Z-1_.zip, и дистрибьютор может не "

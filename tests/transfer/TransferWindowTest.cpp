@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QPointer>
@@ -381,6 +382,35 @@ TEST_F(TransferWindow, TheLibraryWritesWhereTheProgramReadsForStoredFolders)
     EXPECT_TRUE(fake.messages().errors().isEmpty()) << fake.messages().errors().join(u'|').toStdString();
     EXPECT_TRUE(QFile::exists(folder(WorkFolder::References) + "Firms.dbf"));
     EXPECT_FALSE(QFile::exists(server + "reference/Firms.zip"));
+}
+
+// A package the server confirmed, whose local delete was cut off: "Отправить"
+// neither unpacks nor offers it again; the upload finds it on the server,
+// deletes the local copy and says the orders were sent.
+TEST_F(TransferWindow, APackageTheServerConfirmedIsNotOfferedOrSentAgain)
+{
+    const QString server = dir.path() + "/server/";
+    QDir().mkpath(server + "incoming");
+    config::IniFile(dir.filePath("KXOrder.ini")).writeString("Server", "URL", QUrl::fromLocalFile(server).toString());
+    package(WorkFolder::Orders, "Z12_.dbf");
+    const QString local = folder(WorkFolder::Orders) + "Z12_.zip";
+    ASSERT_TRUE(QFile::copy(local, server + "incoming/Z12_.zip"));
+    QFile file(local);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray sha = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
+    ASSERT_TRUE(transfer_test::writeBytes(
+        local + ".sent", "size=" + QByteArray::number(file.size()) + "\nsha256=" + sha + "\ntarget=Z12_.zip\n"));
+    fake.connectivity().connected = true;
+    exchange_windows::acnSendExecute(main);
+    for (const auto &m : fake.messages().shown)
+        EXPECT_NE(m.kind, platform::fake::ShownMessage::Kind::Question) << m.text.toStdString();
+    ASSERT_TRUE(main.childExists(QStringLiteral("FTP")));
+    QSignalSpy done(named<exchange_windows::TFtpFrm>(&main.area, "FtpFrm"), &exchange_windows::TFtpFrm::transferDone);
+    ASSERT_TRUE(done.wait(20000));
+    EXPECT_EQ(main.status, QStringLiteral("Заявки отправлены!"));
+    EXPECT_TRUE(QDir(folder(WorkFolder::Orders)).entryList(QDir::Files).isEmpty())
+        << QDir(folder(WorkFolder::Orders)).entryList(QDir::Files).join(u' ').toStdString();
+    EXPECT_EQ(QDir(server + "incoming").entryList(QDir::Files), QStringList{"Z12_.zip"});
 }
 
 class DeleteSendWindow : public TransferWindow {
