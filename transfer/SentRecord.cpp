@@ -2,9 +2,11 @@
 
 #include "TransferFailure.h"
 
+#include "files/FileWriteError.h"
+#include "files/WholeFiles.h"
+
 #include <QCryptographicHash>
 #include <QFile>
-#include <QSaveFile>
 
 namespace transfer {
 
@@ -44,10 +46,12 @@ void writeSentRecord(const QString &packagePath, const SentRecord &record)
 {
     const QByteArray text = "size=" + QByteArray::number(record.size) + "\nsha256=" + record.sha256
         + "\ntarget=" + record.target.toUtf8() + '\n';
-    QSaveFile file(sentRecordPath(packagePath));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+    try {
+        files::writeFile(sentRecordPath(packagePath), text);
+    } catch (const files::FileWriteError &error) {
         throw TransferFailure(QStringLiteral("Не удалось записать отметку об отправке %1 (%2)")
-                                  .arg(sentRecordPath(packagePath), file.errorString()));
+                                  .arg(sentRecordPath(packagePath), error.userMessage()));
+    }
 }
 
 } // namespace transfer
