@@ -15,6 +15,7 @@
 #include "config/IniFile.h"
 #include "config/ProgramFiles.h"
 #include "config/SettingsAccessors.h"
+#include "config/SettingsKeys.h"
 #include "exchange/OldTables.h"
 #include "exchange_windows/MainFeedback.h"
 #include "ordering/OrderJournal.h"
@@ -108,6 +109,11 @@ TMainFrm::TMainFrm(std::shared_ptr<ActionHooks> hooks, QWidget *parent)
     runStartupStep([this] { BuildTableMenu(folders_[WorkFolder::References], actions_.pmReference); });
     runStartupStep([this] { BuildTableMenu(folders_[WorkFolder::Invoices], actions_.pmInvoice); });
     runStartupStep([this] { extendCaption(); });
+    // A fresh installation without the distributor's server: say where it is set up.
+    if (!QFileInfo::exists(config::programFolder() + config::keys::kTransferFile))
+        setStatusText(
+            QStringLiteral("Чтобы получать прайс-лист, укажите сервер дистрибьютора: Настройки → Соединение → "
+                           "Сервер обмена..."));
     folders_.createMissing();
     addOptionalItems();
 

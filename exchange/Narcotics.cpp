@@ -5,6 +5,8 @@
 #include "tables/FileLookup.h"
 #include "tables/Table.h"
 
+#include <QFileInfo>
+
 namespace exchange {
 
 namespace {
@@ -16,7 +18,12 @@ constexpr int kAllowed = 1;
 
 bool NarcoticsAllowed(const QString &narcoticsFolder, int activeCustomerId)
 {
-    tables::Table customers(tables::findFileNoCase(narcoticsFolder, kCustomerTable));
+    const QString path = tables::findFileNoCase(narcoticsFolder, kCustomerTable);
+    // No permission table allows nothing: it went with the last clean-up, and
+    // every later fetch must not fail on it.
+    if (!QFileInfo(path).isFile())
+        return false;
+    tables::Table customers(path);
     customers.setReadOnly(true);
     customers.open();
     const tables::Field id = customers.field(kIdField);

@@ -7,8 +7,8 @@ namespace exchange {
 class ExchangeFeedback;
 
 // Whether CustomerN.dbf of the narcotics folder has a record with ID equal to
-// the active customer id and Value1 equal to 1. A missing or unreadable table
-// is the table engine's error.
+// the active customer id and Value1 equal to 1. A missing table allows
+// nothing (the last clean-up took it); an unreadable one is the engine's error.
 bool NarcoticsAllowed(const QString &narcoticsFolder, int activeCustomerId);
 
 // When the active customer may not receive narcotics, deletes every .dbf file

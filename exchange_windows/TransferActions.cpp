@@ -6,6 +6,8 @@
 #include "uDialFrm.h"
 #include "uFtpFrm.h"
 
+#include "config/ProgramFiles.h"
+#include "config/SettingsKeys.h"
 #include "errors/KxError.h"
 #include "exchange/PreparedFiles.h"
 #include "ordering/PharmacyCode.h"
@@ -15,7 +17,9 @@
 #include "windows/Captions.h"
 #include "windows/MainFrmServices.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -28,6 +32,8 @@ namespace {
 const QString &kDialCaption = windows::captions::kDialUp;
 
 bool waiting = false;
+
+const QString kNoServerText = QStringLiteral("Укажите сервер дистрибьютора: Настройки → Соединение → Сервер обмена...");
 
 struct WaitingFlag {
     WaitingFlag() { waiting = true; }
@@ -73,6 +79,13 @@ TFtpFrm *connectAndOpenTransfer(windows::MainFrmServices &main, bool fetch, bool
 {
     if (waiting)
         return nullptr;
+    const QString serverSettings = config::programFolder() + config::keys::kTransferFile;
+    if (!QFileInfo::exists(serverSettings)) {
+        main.setStatusText(kNoServerText);
+        platform::messages().showMessage(QStringLiteral("Обмен с дистрибьютором не настроен: нет файла %1.\n%2")
+                                             .arg(QDir::toNativeSeparators(serverSettings), kNoServerText));
+        return nullptr;
+    }
     const WaitingFlag flag;
     if (TDialFrm *dial = findDialUpWindow(main))
         dial->stopHangUpCountdown();

@@ -8,7 +8,9 @@ namespace exchange_windows {
 
 class TFtpFrm;
 
-// The steps shared by the transfer actions: a running hang-up countdown
+// The steps shared by the transfer actions: without the transfer library's
+// settings file nothing is dialled or called, and the user is told where the
+// distributor's server is set up; a running hang-up countdown
 // stops, a dial-up window dials when there is no connection, and the
 // transfer window opens once the connection is up. The wait handles events
 // every 500 ms for as long as the dial-up window exists: it ends when the

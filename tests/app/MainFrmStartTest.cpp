@@ -292,3 +292,13 @@ TEST_F(MainFrmTest, AnInterruptedRefreshIsFinishedAtStart)
     EXPECT_EQ(QDir(inst_.path(QStringLiteral("IN"))).entryList(QDir::Files, QDir::Name),
               (QStringList{QStringLiteral("PriceN.dbf"), QStringLiteral("price.dbf")}));
 }
+
+// A fresh installation says in the main window where the distributor's server is set up.
+TEST_F(MainFrmTest, WithoutTheServerSettingsTheStatusLineSaysWhereToSetThemUp)
+{
+    const QString hint = QStringLiteral("Чтобы получать прайс-лист, укажите сервер дистрибьютора: Настройки → "
+                                        "Соединение → Сервер обмена...");
+    EXPECT_EQ(start()->statusText(), hint);
+    inst_.writeIni(QStringLiteral("KXOrder.ini"), QStringLiteral("[Server]\r\nURL=ftp://127.0.0.1/\r\n"));
+    EXPECT_TRUE(start()->statusText().isEmpty());
+}

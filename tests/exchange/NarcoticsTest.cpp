@@ -73,9 +73,18 @@ TEST(ClearNarcotics, NotAllowedRemovesEveryTableAndIndexButNothingElse)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3);
 }
 
-TEST(ClearNarcotics, MissingCustomerTableIsTheEnginesError)
+// A clean-up deletes the permission table with the rest: the next fetch,
+// which brings no narcotics, must find nothing allowed rather than fail.
+TEST(ClearNarcotics, WithoutTheCustomerTableNothingIsAllowedAndNothingFails)
 {
     QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    writeFile(folder + QStringLiteral("PriceN.dbf"), "x");
+    writeFile(folder + QStringLiteral("note.txt"), "x");
     RecordingFeedback feedback;
-    EXPECT_THROW(ClearNarcotics(dir.path() + u'/', 5, feedback), tables::TableError);
+    EXPECT_FALSE(NarcoticsAllowed(folder, 5));
+    EXPECT_NO_THROW(ClearNarcotics(folder, 5, feedback));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("note.txt")});
+    writeFile(folder + QStringLiteral("CustomerN.dbf"), "damaged");
+    EXPECT_THROW(ClearNarcotics(folder, 5, feedback), tables::TableError) << "a damaged one still says so";
 }

@@ -413,6 +413,21 @@ TEST_F(TransferWindow, APackageTheServerConfirmedIsNotOfferedOrSentAgain)
     EXPECT_EQ(QDir(server + "incoming").entryList(QDir::Files), QStringList{"Z12_.zip"});
 }
 
+// A fresh installation without the server's settings: "Обновить" says where
+// they are set up, dials nothing, and no unrelated error follows.
+TEST_F(TransferWindow, WithoutTheServerSettingsNothingIsDialledAndTheUserIsToldWhere)
+{
+    QFile::remove(dir.filePath("KXOrder.ini"));
+    exchange_windows::acnRefreshExecute(main);
+    EXPECT_FALSE(main.childExists(QStringLiteral("Дозвон")));
+    EXPECT_FALSE(main.childExists(QStringLiteral("FTP")));
+    ASSERT_EQ(fake.messages().shown.size(), 1u) << fake.messages().texts().join(u'|').toStdString();
+    EXPECT_TRUE(fake.messages().shown.front().text.contains(dir.filePath("KXOrder.ini")));
+    EXPECT_TRUE(
+        fake.messages().shown.front().text.contains(QStringLiteral("Настройки → Соединение → Сервер обмена...")));
+    EXPECT_TRUE(fake.messages().errors().isEmpty());
+}
+
 class DeleteSendWindow : public TransferWindow {
 protected:
     void SetUp() override
