@@ -2,6 +2,8 @@
 
 #include "OrderError.h"
 
+#include "files/FileWriteError.h"
+#include "files/WholeFiles.h"
 #include "tables/FileLookup.h"
 #include "tables/Table.h"
 #include "tables/TableError.h"
@@ -21,8 +23,6 @@ namespace ordering {
 namespace {
 
 const QString kJournal = QStringLiteral("orderN.jnl");
-
-QString workName(const QString &programFolder) { return orderJournalPath(programFolder) + QStringLiteral(".tmp"); }
 
 QByteArray serialize(const OrderJournal &j)
 {
@@ -146,15 +146,11 @@ QString orderJournalPath(const QString &programFolder) { return QDir(programFold
 void OrderJournal::write(const QString &programFolder) const
 {
     const QString path = orderJournalPath(programFolder);
-    const QString work = workName(programFolder);
-    QFile file(work);
-    const QByteArray bytes = serialize(*this);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
-        && file.flush() && ::fsync(file.handle()) == 0;
-    file.close();
-    if (!written || std::rename(QFile::encodeName(work).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(work);
-        throw OrderError(QStringLiteral("Не удалось записать журнал заказа %1. Заказ не сформирован.").arg(path));
+    try {
+        files::writeFile(path, serialize(*this));
+    } catch (const files::FileWriteError &e) {
+        throw OrderError(QStringLiteral("Не удалось записать журнал заказа %1. Заказ не сформирован. (%2)")
+                             .arg(path, e.userMessage()));
     }
 }
 
@@ -163,8 +159,6 @@ void OrderJournal::remove(const QString &programFolder) { QFile::remove(orderJou
 QString RecoverOrderCreation(const QString &programFolder)
 {
     const QString path = orderJournalPath(programFolder);
-    // A journal cut off while it was written: the order had not started.
-    QFile::remove(workName(programFolder));
     QFile file(path);
     if (!file.exists())
         return {};

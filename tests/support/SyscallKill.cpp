@@ -74,7 +74,7 @@ using kx::testsupport::syscallkill::Writes;
 
 } // namespace
 
-// `spec`: noexcept where the C library's header declares the function so.
+// The trailing arguments: noexcept where the C library's header declares the function so.
 #define KX_FORWARD(kind, ret, name, params, args, ...)                                                                 \
     extern "C" ret name params __VA_ARGS__                                                                             \
     {                                                                                                                  \
