@@ -263,6 +263,36 @@ TEST(ModemProbe, TheFirstPortWhoseModemAnswersOkIsTaken)
     EXPECT_EQ(platform::findModem({QStringLiteral("/dev/ttyKX*"), silent.device()}, 300), QString());
 }
 
+// The start-up question's hang-up of a pppd the program left up: SIGTERM
+// through the record, the wait, and an error when pppd stays.
+TEST(ModemDialUp, HangsUpALeftPppdAndReportsOneThatStays)
+{
+    KX_SKIP_WITHOUT_MODEM_TOOLS();
+    for (const char *mode : {"up", "ignoreterm"}) {
+        SCOPED_TRACE(mode);
+        SimulatedModem modem(QStringLiteral("CONNECT 33600"));
+        StandInPppd pppd(QString::fromLatin1(mode));
+        ModemDialler dialler(modem.device(), pppd.tools());
+        ASSERT_EQ(dialUntilSettled(dialler, 10000).back().first, dialstate::kConnected);
+        platform::ModemDialUp own(pppd.workFolder());
+        const auto active = own.activeConnections();
+        ASSERT_EQ(active.size(), 1u);
+        if (QLatin1String(mode) == QLatin1String("up")) {
+            own.hangUp(active[0], 1);
+            EXPECT_TRUE(own.activeConnections().empty());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !dialler.lineUp(); }, 2000));
+        } else {
+            try {
+                own.hangUp(active[0], 1);
+                ADD_FAILURE() << "no error";
+            } catch (const platform::PlatformError &e) {
+                EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("не завершился за 1 с"))) << e.what();
+            }
+            EXPECT_EQ(own.activeConnections().size(), 1u) << "still listed";
+        }
+    }
+}
+
 // The record of the program's own pppd: a process that is not that pppd is
 // no connection, a damaged record is an error naming its file.
 TEST(ModemDialUp, StaleAndDamagedRecords)
