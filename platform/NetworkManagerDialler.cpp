@@ -10,7 +10,6 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QMap>
-#include <QThread>
 #include <QTimer>
 #include <QVariantMap>
 
