@@ -24,6 +24,7 @@ inline const QString kOutboundn = QStringLiteral("Outboundn");
 inline const QString kModem = QStringLiteral("Modem");
 inline const QString kPhone = QStringLiteral("Phone");
 inline const QString kUserName = QStringLiteral("UserName");
+inline const QString kDevice = QStringLiteral("Device"); // the modem's serial port
 inline const QString kPassword = QStringLiteral("Password");
 
 inline const QString kFtp = QStringLiteral("FTP");

@@ -73,6 +73,7 @@ void TDialFrm::FormActivate()
     parameters.phoneNumber = settings.readString(keys::kModem, keys::kPhone);
     parameters.userName = settings.readString(keys::kModem, keys::kUserName);
     parameters.password = config::plainPasswordFromStored(settings.readString(keys::kModem, keys::kPassword));
+    parameters.device = settings.readString(keys::kModem, keys::kDevice);
     if (parameters.phoneNumber.isEmpty() || parameters.userName.isEmpty() || parameters.password.isEmpty()) {
         platform::messages().showMessage(QStringLiteral("Заполните информацию в Настройках->Соединение"), this);
         return;

@@ -29,12 +29,16 @@ inline constexpr int kPortDisconnected = 628;
 inline constexpr int kRemoteDisconnected = 629;
 inline constexpr int kAuthenticationFailed = 691;
 inline constexpr int kPppTimeout = 718;
+inline constexpr int kPppTerminated = 734;
+inline constexpr int kUnknown = 635; // also a hang-up or a listing that failed
 } // namespace dialerror
 
 struct DialParameters {
     QString phoneNumber;
     QString userName;
     QString password;
+    // The modem's serial port ("/dev/ttyUSB0"); empty: the dialler looks for one.
+    QString device = {};
 };
 
 // The longest values a dial takes; longer ones are refused, never cut.
@@ -51,7 +55,8 @@ public:
     // raises PlatformError with rasErrorMessage.
     virtual void dial(const DialParameters &parameters) = 0;
     // Hangs up what this dialler dialled and waits up to waitSeconds for the
-    // line to go down. Nothing happens when nothing was dialled.
+    // line to go down. Nothing happens when nothing was dialled. A hang-up
+    // the system refuses raises PlatformError with rasErrorMessage.
     virtual void hangUp(int waitSeconds) = 0;
     // Whether anything this dialler dialled may still be up.
     virtual bool lineUp() const = 0;

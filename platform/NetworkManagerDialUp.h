@@ -2,23 +2,24 @@
 
 #include "DialUpConnections.h"
 
-#include <QByteArray>
-#include <QStringList>
+#include <QDBusConnection>
 
 namespace platform {
 
 // Linux: the active modem connections of NetworkManager (types gsm, cdma and
-// pppoe) through its command-line client. Without nmcli, or when
-// NetworkManager does not answer, there are none.
+// pppoe) over D-Bus, as the dialler reaches it. Without NetworkManager on the
+// bus there are none; a NetworkManager that answers with an error raises.
 class NetworkManagerDialUp : public DialUpConnections {
 public:
+    explicit NetworkManagerDialUp(const QDBusConnection &bus = QDBusConnection::systemBus());
+
     std::vector<DialUpConnection> activeConnections() override;
+    // DeactivateConnection, then waits until the connection is gone or
+    // deactivated; a refused deactivation raises.
     void hangUp(const DialUpConnection &connection, int waitSeconds) override;
 
-    // The connections of `nmcli -t -f NAME,UUID,TYPE connection show --active` output.
-    static std::vector<DialUpConnection> parseActiveConnections(const QByteArray &output);
-    // One line of nmcli's terse output split at unescaped colons.
-    static QStringList splitTerseLine(const QString &line);
+private:
+    QDBusConnection bus_;
 };
 
 } // namespace platform

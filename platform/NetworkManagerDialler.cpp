@@ -1,5 +1,7 @@
 #include "NetworkManagerDialler.h"
 
+#include "NetworkManagerBus.h"
+
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
@@ -8,9 +10,11 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QMap>
-#include <QThread>
 #include <QTimer>
 #include <QVariantMap>
+
+#include <algorithm>
+#include <utility>
 
 using ConnectionSettings = QMap<QString, QVariantMap>;
 Q_DECLARE_METATYPE(ConnectionSettings)
@@ -19,18 +23,15 @@ namespace platform {
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.NetworkManager");
-const QString kManagerPath = QStringLiteral("/org/freedesktop/NetworkManager");
+using nmbus::kManager;
+using nmbus::kManagerPath;
+using nmbus::kService;
 const QString kSettingsPath = QStringLiteral("/org/freedesktop/NetworkManager/Settings");
-const QString kManager = QStringLiteral("org.freedesktop.NetworkManager");
 const QString kSettings = QStringLiteral("org.freedesktop.NetworkManager.Settings");
 const QString kConnection = QStringLiteral("org.freedesktop.NetworkManager.Settings.Connection");
 const QString kDevice = QStringLiteral("org.freedesktop.NetworkManager.Device");
-const QString kActive = QStringLiteral("org.freedesktop.NetworkManager.Connection.Active");
-const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kConnectionId = QStringLiteral("KXOrders");
 constexpr uint kModemDeviceType = 8;
-constexpr uint kActiveDeactivated = 4;
 
 // NMDeviceState
 enum : uint {
@@ -44,11 +45,10 @@ enum : uint {
     kDeviceFailed = 120,
 };
 
-QVariant dbusProperty(const QDBusConnection &bus, const QString &path, const QString &interface, const QString &name)
+// A stored number that names an access point rather than a number to dial.
+bool isAccessPointName(const QString &number)
 {
-    QDBusInterface properties(kService, path, kProperties, bus);
-    const QDBusReply<QDBusVariant> reply = properties.call(QStringLiteral("Get"), interface, name);
-    return reply.isValid() ? reply.value().variant() : QVariant();
+    return std::any_of(number.cbegin(), number.cend(), [](QChar c) { return c.isLetter(); });
 }
 
 } // namespace
@@ -101,29 +101,41 @@ void NetworkManagerDialler::notifyLater(int state, int error)
     QTimer::singleShot(0, this, [this, state, error] { emit notification(state, error); });
 }
 
-QString NetworkManagerDialler::modemDevice()
+QString NetworkManagerDialler::modemDevice(const QDBusConnection &bus)
 {
-    QDBusInterface manager(kService, kManagerPath, kManager, bus_);
+    if (!nmbus::running(bus))
+        return {};
+    QDBusInterface manager(kService, kManagerPath, kManager, bus);
     const QDBusReply<QList<QDBusObjectPath>> devices = manager.call(QStringLiteral("GetDevices"));
     if (!devices.isValid())
         return {};
     for (const QDBusObjectPath &device : devices.value())
-        if (dbusProperty(bus_, device.path(), kDevice, QStringLiteral("DeviceType")).toUInt() == kModemDeviceType)
+        if (nmbus::property(bus, device.path(), kDevice, QStringLiteral("DeviceType")).toUInt() == kModemDeviceType)
             return device.path();
     return {};
 }
 
-QString NetworkManagerDialler::ownConnection(const DialParameters &parameters)
+ConnectionSettings NetworkManagerDialler::connectionSettings(const DialParameters &parameters)
 {
     ConnectionSettings settings;
     settings[QStringLiteral("connection")] = {{QStringLiteral("id"), kConnectionId},
                                               {QStringLiteral("type"), QStringLiteral("gsm")},
                                               {QStringLiteral("autoconnect"), false}};
-    settings[QStringLiteral("gsm")] = {{QStringLiteral("number"), parameters.phoneNumber},
-                                       {QStringLiteral("username"), parameters.userName},
-                                       {QStringLiteral("password"), parameters.password}};
+    // gsm.number is ignored since NetworkManager 1.16: the modem dials its
+    // operator's packet service, and the stored number can only name the APN.
+    QVariantMap gsm = {{QStringLiteral("username"), parameters.userName},
+                       {QStringLiteral("password"), parameters.password}};
+    if (isAccessPointName(parameters.phoneNumber))
+        gsm[QStringLiteral("apn")] = parameters.phoneNumber.trimmed();
+    settings[QStringLiteral("gsm")] = gsm;
     settings[QStringLiteral("ipv4")] = {{QStringLiteral("method"), QStringLiteral("auto")}};
     settings[QStringLiteral("ppp")] = QVariantMap();
+    return settings;
+}
+
+QString NetworkManagerDialler::ownConnection(const DialParameters &parameters)
+{
+    const ConnectionSettings settings = connectionSettings(parameters);
 
     QDBusInterface store(kService, kSettingsPath, kSettings, bus_);
     const QDBusReply<QList<QDBusObjectPath>> known = store.call(QStringLiteral("ListConnections"));
@@ -146,9 +158,7 @@ QString NetworkManagerDialler::ownConnection(const DialParameters &parameters)
 
 void NetworkManagerDialler::dial(const DialParameters &parameters)
 {
-    const bool running =
-        bus_.isConnected() && bus_.interface() && bus_.interface()->isServiceRegistered(kService).value();
-    device_ = running ? modemDevice() : QString();
+    device_ = modemDevice(bus_);
     const QString connection = device_.isEmpty() ? QString() : ownConnection(parameters);
     if (connection.isEmpty()) {
         notifyLater(dialstate::kOpenPort, dialerror::kDeviceUnavailable);
@@ -181,16 +191,8 @@ void NetworkManagerDialler::hangUp(int waitSeconds)
 {
     if (activeConnection_.isEmpty())
         return;
-    QDBusInterface manager(kService, kManagerPath, kManager, bus_);
-    manager.call(QStringLiteral("DeactivateConnection"), QVariant::fromValue(QDBusObjectPath(activeConnection_)));
-    // As long as the line takes to go down, at most the wait given.
-    for (int i = 0; i < 10 * waitSeconds; ++i) {
-        const QVariant state = dbusProperty(bus_, activeConnection_, kActive, QStringLiteral("State"));
-        if (!state.isValid() || state.toUInt() == kActiveDeactivated)
-            break;
-        QThread::msleep(100);
-    }
-    activeConnection_.clear();
+    const QString connection = std::exchange(activeConnection_, QString());
+    nmbus::deactivate(bus_, connection, waitSeconds);
 }
 
 } // namespace platform

@@ -3,17 +3,22 @@
 #include "Dialler.h"
 
 #include <QDBusConnection>
+#include <QMap>
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
 namespace platform {
 
-// Dials through NetworkManager on the system bus: a modem connection of the
-// program's own ("KXOrders"), made or updated from the phone number and the
-// account, is activated on the first modem device, and the device's states
-// become the dial's notifications. Without NetworkManager or without a
-// modem, the dial fails with error 633 like any failed dial.
+// Dials a mobile broadband modem through NetworkManager on the system bus: a
+// connection of the program's own ("KXOrders"), made or updated from the
+// account, is activated on the first modem device NetworkManager manages, and
+// the device's states become the dial's notifications. NetworkManager dials
+// the operator's packet service itself; the stored phone number names the
+// access point (APN) when it holds a letter, a dial string ("*99#") leaves
+// the choice to ModemManager. Without NetworkManager or without a modem, the
+// dial fails with error 633 like any failed dial.
 class NetworkManagerDialler : public Dialler {
     Q_OBJECT
 public:
@@ -23,6 +28,11 @@ public:
     void dial(const DialParameters &parameters) override;
     void hangUp(int waitSeconds) override;
     bool lineUp() const override { return !activeConnection_.isEmpty(); }
+
+    // The first modem device NetworkManager manages; empty without one.
+    static QString modemDevice(const QDBusConnection &bus);
+    // The settings of the program's connection for the account.
+    static QMap<QString, QVariantMap> connectionSettings(const DialParameters &parameters);
 
     struct Notification {
         int state = 0;
@@ -39,7 +49,6 @@ private slots:
 
 private:
     void notifyLater(int state, int error);
-    QString modemDevice();
     QString ownConnection(const DialParameters &parameters);
 
     QDBusConnection bus_;

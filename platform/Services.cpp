@@ -1,9 +1,11 @@
 #include "Services.h"
 
 #include "CodePageRegistry.h"
+#include "ModemDialUp.h"
 #include "NetworkManagerDialUp.h"
-#include "NetworkManagerDialler.h"
+#include "PppdRecord.h"
 #include "RouteConnectivity.h"
+#include "SystemDialler.h"
 
 #include <stdexcept>
 
@@ -11,9 +13,9 @@ namespace platform {
 
 namespace {
 
-class NetworkManagerDiallers : public DiallerFactory {
+class SystemDiallers : public DiallerFactory {
 public:
-    std::unique_ptr<Dialler> create() override { return std::make_unique<NetworkManagerDialler>(); }
+    std::unique_ptr<Dialler> create() override { return std::make_unique<SystemDialler>(); }
 };
 
 Services &installed()
@@ -22,9 +24,10 @@ Services &installed()
     // (platform_widgets/ErrorReportingApplication.h).
     static Services services{
         .connectivity = std::make_shared<RouteConnectivity>(),
-        .dialUpConnections = std::make_shared<NetworkManagerDialUp>(),
+        .dialUpConnections = std::make_shared<SystemDialUp>(std::make_unique<NetworkManagerDialUp>(),
+                                                            std::make_unique<ModemDialUp>(modemWorkFolder())),
         .codePageRegistry = std::make_shared<AbsentCodePageRegistry>(),
-        .diallers = std::make_shared<NetworkManagerDiallers>(),
+        .diallers = std::make_shared<SystemDiallers>(),
     };
     return services;
 }
