@@ -23,6 +23,7 @@
 #include "platform/KeyInput.h"
 #include "platform/MessageService.h"
 #include "platform/Services.h"
+#include "schema/Catalogue.h"
 #include "tables/CodePage.h"
 #include "tables/FileLookup.h"
 #include "tables/Table.h"
@@ -51,6 +52,7 @@
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -200,6 +202,11 @@ TOrderFrm::TOrderFrm(QWidget *owner, const QString &caption, const QString &tabl
         // A damaged table or a malformed column entry: no window opens (the
         // opener reports the error).
         prepareTable(tables::resolvePathNoCase(tablePath));
+        // The find bar's word indexes are read on a worker from the start;
+        // drugs are found by their components too.
+        FindBar->setComponents(
+            {services()->folder(windows::WorkFolder::Prescriptions) + schema::kPharmCom, QStringLiteral("CodePst")});
+        QTimer::singleShot(0, FindBar, &grid::FindBar::prepare);
     }
     const bool withTable = hasTable();
     cbPay->setEnabled(withTable);
