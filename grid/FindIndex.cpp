@@ -66,8 +66,8 @@ struct FindIndex::Built {
 
 FindIndex::FindIndex(tables::Table &table, const QString &nameField, const ComponentsSource &components,
                      QObject *parent)
-    : QObject(parent), table_(table), path_(table.file()->path()), name_(table.field(nameField).def()), folding_(table.codePage()),
-      recordCount_(table.recordCount())
+    : QObject(parent), table_(table), path_(table.file()->path()), name_(table.field(nameField).def()),
+      folding_(table.codePage()), recordCount_(table.recordCount())
 {
     Plan plan{path_, name_, std::nullopt, components};
     if (!components.path.isEmpty() && table.hasField(components.keyField))

@@ -473,11 +473,14 @@ void TOrderFrm::bindTable()
         if (pricing_)
             pricing_->detach();
     };
-    DBGrid->setTable(table_.get());
+    // One walk: the rows in view for the grid, the ordered rows among them for the totals.
+    std::vector<std::uint32_t> rows = table_->visibleRecords();
+    pricing_ = std::make_unique<OrderPricing>(*table_, DefaultPriceField);
+    pricing_->keepOrderedRows(rows);
+    DBGrid->setTable(table_.get(), std::move(rows));
     table_->addObserver(this);
     ApplyColumns(*table_, *DBGrid, &EditableFields);
 
-    pricing_ = std::make_unique<OrderPricing>(*table_, DefaultPriceField);
     pricing_->attach();
     pricing_->onTotalsChanged = [this] {
         showTotals();
@@ -625,9 +628,14 @@ void TOrderFrm::ApplyMarkup()
         change = pricing_->ApplyMarkup(cbPay->currentText(), config::SettingsAccessors(config::settingsFileName()),
                                        [this](const QString &text) { showStatus(text); });
     }
-    // The walk leaves the cursor in place: its row computes Extra again, with
-    // the price column now shown (at construction, with the handler attached).
-    table_->refresh();
+    // The cursor's row computes Extra again, with the price column now shown
+    // (at construction, with the handler attached); the rows stay, their
+    // values are read again.
+    table_->checkBrowseMode();
+    if (!table_->isEmpty() && !table_->gotoBookmark(table_->recNo()))
+        table_->refresh(); // the row left the view: the table finds another
+    DBGrid->refreshValues();
+    refreshHeaderValues();
     if (!change.changed)
         return;
     DBGrid->beginColumnsUpdate();
