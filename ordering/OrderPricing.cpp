@@ -140,14 +140,36 @@ double OrderPricing::RecountTotals()
     int count = 0;
     const tables::Field zak = table_.findField(kZak);
     const tables::Field price = table_.findField(priceField_);
+    const auto add = [&](double quantity, double amount, bool position) {
+        sum += amount;
+        if (position && isPositionQuantity(quantity))
+            ++count;
+    };
+    tables::DbfFile *file = table_.file();
+    QByteArray copy(table_.schema().recordSize, ' ');
+    // Stored fields read straight from the record's bytes, as the fields read them.
+    const auto numberAt = [](const tables::Field &f, const char *record) {
+        return !f.isValid() || tables::codec::isNull(f.def(), record) ? 0.0 : tables::codec::asFloat(f.def(), record);
+    };
+    const bool stored = zak.isValid() && !zak.isCalculated() && (!price.isValid() || !price.isCalculated());
     for (const std::uint32_t recno : rows) {
         if (!table_.isVisible(recno))
             continue;
+        const char *record = nullptr;
+        if (stored && recno != table_.recNo()) {
+            record = file->mappedRecord(recno);
+            if (!record && file->readRecord(recno, copy.data()))
+                record = copy.constData();
+        }
+        if (record) {
+            const double quantity = numberAt(zak, record);
+            add(quantity, quantity * numberAt(price, record), !tables::codec::isNull(zak.def(), record));
+            continue;
+        }
+        // The cursor's row as the cursor has it (an edit in progress).
         table_.withRecord(recno, [&] {
             const double quantity = numberOrZero(zak);
-            sum += quantity * numberOrZero(price);
-            if (zak.isValid() && !zak.isNull() && isPositionQuantity(quantity))
-                ++count;
+            add(quantity, quantity * numberOrZero(price), zak.isValid() && !zak.isNull());
         });
     }
     orderSum_ = sum;

@@ -202,11 +202,14 @@ TOrderFrm::TOrderFrm(QWidget *owner, const QString &caption, const QString &tabl
         // A damaged table or a malformed column entry: no window opens (the
         // opener reports the error).
         prepareTable(tables::resolvePathNoCase(tablePath));
-        // The find bar's word indexes are read on a worker from the start;
-        // drugs are found by their components too.
+        // The find bar's word indexes are read on a worker once the first
+        // screen is painted (the opening does not share the cores with it;
+        // keys typed before are answered by a scan); drugs are found by
+        // their components too.
         FindBar->setComponents(
             {services()->folder(windows::WorkFolder::Prescriptions) + schema::kPharmCom, QStringLiteral("CodePst")});
-        QTimer::singleShot(0, FindBar, &grid::FindBar::prepare);
+        constexpr int kIndexAfterMs = 250;
+        QTimer::singleShot(kIndexAfterMs, FindBar, &grid::FindBar::prepare);
     }
     const bool withTable = hasTable();
     cbPay->setEnabled(withTable);

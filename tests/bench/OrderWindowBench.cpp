@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -320,6 +321,24 @@ int main(int argc, char **argv)
         if (fieldName(w) != QStringLiteral("NAME"))
             throw std::runtime_error("the grid does not start on Name");
         const double sumBefore = w->OrderSum();
+        // What is painted per entry, by widget: a typed quantity should repaint its row and the totals only.
+        struct PaintCounter : QObject {
+            std::map<QString, int> paints;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+                    const QObject *w = watched;
+                    QString name = QString::fromLatin1(w->metaObject()->className());
+                    if (!w->objectName().isEmpty())
+                        name += QLatin1Char(' ') + w->objectName();
+                    else if (w->parent() && !w->parent()->objectName().isEmpty())
+                        name += QStringLiteral(" in ") + w->parent()->objectName();
+                    ++paints[name];
+                }
+                return false;
+            }
+        } paintCounter;
+        QApplication::instance()->installEventFilter(&paintCounter);
         std::vector<Figure> keys, painted;
         Stopwatch entry;
         for (int i = 0; i < kEntries; ++i) {
@@ -335,6 +354,12 @@ int main(int argc, char **argv)
         }
         if (fieldName(w) != QStringLiteral("NAME") || w->OrderSum() == sumBefore)
             throw std::runtime_error("the typed quantities were not posted");
+        QApplication::instance()->removeEventFilter(&paintCounter);
+        std::printf("  painted per entry (typed, Enter, Down):");
+        for (const auto &[name, count] : paintCounter.paints)
+            if (count >= kEntries / 10)
+                std::printf(" %s %.1f;", qPrintable(name), double(count) / kEntries);
+        std::printf("\n");
         reportRuns("quantity typed, Enter: posted with totals (keys), each", keys);
         reportRuns("the same until the window is painted again, each", painted);
         std::printf("  positions now: %d, sum %.2f (before %.2f)\n", w->PositionCount(), w->OrderSum(), sumBefore);
