@@ -341,6 +341,9 @@ void TOrderFrm::buildOrderBar()
 {
     OrderBar = new QStatusBar(this);
     OrderBar->setObjectName(QStringLiteral("OrderBar"));
+    // Painting its own background, the bar is opaque: new totals repaint the
+    // bar alone, not the window and its frame behind it.
+    OrderBar->setAutoFillBackground(true);
     // The widest price date panel 1 shows, so that no date is cut.
     const QString longestDate = config::formatIniDateTime(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)));
     orderBarPanels_ = windows::makeStatusPanels(*OrderBar, 13, QStringLiteral("OrderBarPanel"),

@@ -321,12 +321,13 @@ int main(int argc, char **argv)
         if (fieldName(w) != QStringLiteral("NAME"))
             throw std::runtime_error("the grid does not start on Name");
         const double sumBefore = w->OrderSum();
-        // What is painted per entry, by widget: a typed quantity should repaint its row and the totals only.
+        // What the post of a typed quantity paints, by widget: its row and the totals only.
         struct PaintCounter : QObject {
             std::map<QString, int> paints;
+            bool counting = false;
             bool eventFilter(QObject *watched, QEvent *event) override
             {
-                if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+                if (counting && event->type() == QEvent::Paint && watched->isWidgetType()) {
                     const QObject *w = watched;
                     QString name = QString::fromLatin1(w->metaObject()->className());
                     if (!w->objectName().isEmpty())
@@ -347,7 +348,9 @@ int main(int argc, char **argv)
             key(w, Qt::Key_unknown, char('1' + i % 9));
             key(w, Qt::Key_Return); // posts, totals follow, back to Name
             keys.push_back(entry.elapsed());
+            paintCounter.counting = true;
             QApplication::processEvents(); // what the post made dirty is painted
+            paintCounter.counting = false;
             painted.push_back(entry.elapsed());
             key(w, Qt::Key_Down);
             QApplication::processEvents();
@@ -355,7 +358,7 @@ int main(int argc, char **argv)
         if (fieldName(w) != QStringLiteral("NAME") || w->OrderSum() == sumBefore)
             throw std::runtime_error("the typed quantities were not posted");
         QApplication::instance()->removeEventFilter(&paintCounter);
-        std::printf("  painted per entry (typed, Enter, Down):");
+        std::printf("  painted per entry (typed, Enter; the move down not counted):");
         for (const auto &[name, count] : paintCounter.paints)
             if (count >= kEntries / 10)
                 std::printf(" %s %.1f;", qPrintable(name), double(count) / kEntries);
