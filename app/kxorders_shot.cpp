@@ -1,23 +1,27 @@
 // kxorders-shot DIR FILE.png [MENU...] [--open CAPTION|ACTION]... [--page TAB]... [--connected]
-// [--wait MS]: starts the
+// [--wait MS] [--find TEXT]: starts the
 // main window on the installation in DIR without touching the network or modems,
 // opens the reference or invoice tables or the windows named by --open, turns
 // their tab pages captioned TAB to the front, and saves a picture
 // of it; each MENU (pmPrice, pmReference, ...) is saved next to it as
 // FILE-MENU.png. --connected reports an internet connection (a transfer
 // then runs, on the installation's own transfer library and settings);
-// --wait lets MS milliseconds of work pass before the picture. For looking at the window where no desktop is at hand:
+// --wait lets MS milliseconds of work pass before the picture; --find types
+// TEXT into the find bar of the window opened last ("Найти:"). For looking at the window where no desktop is at hand:
 //   QT_QPA_PLATFORM=offscreen build/app/kxorders-shot demo-data main.png pmPrice --open Наценки
 #include "ProgramLook.h"
 #include "uMainFrm.h"
 
 #include "config/ProgramFiles.h"
+#include "grid/FindBar.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform_widgets/ErrorReportingApplication.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QTabWidget>
@@ -62,6 +66,7 @@ int main(int argc, char **argv)
     QStringList pages;
     bool connected = false;
     int waitMs = 0;
+    QString findText;
     for (int i = 3; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == QLatin1String("--open") && i + 1 < argc)
@@ -70,6 +75,8 @@ int main(int argc, char **argv)
             connected = true;
         else if (arg == QLatin1String("--wait") && i + 1 < argc)
             waitMs = QString::fromLocal8Bit(argv[++i]).toInt();
+        else if (arg == QLatin1String("--find") && i + 1 < argc)
+            findText = QString::fromLocal8Bit(argv[++i]);
         else if (arg == QLatin1String("--page") && i + 1 < argc)
             pages << QString::fromLocal8Bit(argv[++i]);
         else
@@ -100,6 +107,20 @@ int main(int argc, char **argv)
     clock.start();
     while (clock.elapsed() < waitMs)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!findText.isEmpty()) {
+        const QList<grid::FindBar *> bars = mainFrm.findChildren<grid::FindBar *>();
+        if (!bars.isEmpty()) {
+            grid::FindBar *bar = bars.last();
+            bar->activate();
+            clock.restart();
+            while (!bar->indexReady() && clock.elapsed() < 10000)
+                QApplication::processEvents(QEventLoop::AllEvents, 50);
+            for (const QChar c : findText) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(bar->edit(), &press);
+            }
+        }
+    }
     mainFrm.ActionList1Update();
     QApplication::processEvents();
 

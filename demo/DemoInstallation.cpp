@@ -70,7 +70,7 @@ void createDemoInstallation(const QString &folder, const DemoOptions &options)
     writeArchive(base + QStringLiteral("Archiv/Archiv.dbf"), base + QStringLiteral("Archiv/ArchivPos.dbf"),
                  base + QStringLiteral("IN/price.dbf"), today);
     writePharmCom(base + QStringLiteral("Prescription/PharmCom.dbf"),
-                  base + QStringLiteral("Prescription/PharmComP.dbf"));
+                  base + QStringLiteral("Prescription/PharmComP.dbf"), base + QStringLiteral("IN/price.dbf"));
     writePrescriptions(base + QStringLiteral("Prescription/"), today);
     writeOrderTemplate(base + QStringLiteral("order.dbf"));
 

@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <utility>
 
 namespace demo {
 
@@ -314,7 +315,7 @@ void writeOrderTemplate(const QString &path)
             {QStringLiteral("COMMENT"), K::String, 50}});
 }
 
-void writePharmCom(const QString &pharmComPath, const QString &componentNamesPath)
+void writePharmCom(const QString &pharmComPath, const QString &componentNamesPath, const QString &pricePath)
 {
     create(pharmComPath,
            {{QStringLiteral("NAME"), K::String, 80},
@@ -339,6 +340,30 @@ void writePharmCom(const QString &pharmComPath, const QString &componentNamesPat
             const QString name = component.section(QStringLiteral(": "), 0, 0);
             if (!names.contains(name))
                 names << name;
+        }
+    }
+    if (!pricePath.isEmpty()) {
+        // Names that do not say what the drug holds.
+        const std::pair<QString, QStringList> known[] = {
+            {QStringLiteral("Но-шпа"), {QStringLiteral("Дротаверин: 40 мг")}},
+            {QStringLiteral("Анальгин"), {QStringLiteral("Метамизол натрия: 500 мг")}},
+        };
+        tables::Table price(pricePath);
+        price.open();
+        for (price.first(); !price.eof(); price.next()) {
+            const QString name = price.field(u"NAME").asString();
+            for (const auto &[base, components] : known) {
+                if (!name.startsWith(base + u' '))
+                    continue;
+                drugs.append();
+                drugs.field(u"NAME").setString(name);
+                drugs.field(u"DRUG").setInteger(price.field(u"CODEPST").asInteger());
+                drugs.field(u"COMPONENT1").setString(components.join(u'\r'));
+                drugs.post();
+                for (const QString &component : components)
+                    if (const QString n = component.section(QStringLiteral(": "), 0, 0); !names.contains(n))
+                        names << n;
+            }
         }
     }
     names.sort(Qt::CaseInsensitive);

@@ -20,7 +20,9 @@ void writeInvoice(const QString &path, const QString &pricePath, int number, con
 void writeArchive(const QString &archivePath, const QString &positionsPath, const QString &pricePath,
                   const QDate &today);
 void writeOrderTemplate(const QString &path);
-void writePharmCom(const QString &pharmComPath, const QString &componentNamesPath);
+// With a price list, its drugs of a known composition join the table under
+// their CodePst (found in "Найти:" by what they contain).
+void writePharmCom(const QString &pharmComPath, const QString &componentNamesPath, const QString &pricePath = {});
 // prescr.dbf in the folder with one prescription sent a week before `today`.
 void writePrescriptions(const QString &folder, const QDate &today);
 

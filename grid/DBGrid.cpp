@@ -83,11 +83,13 @@ DBGrid::~DBGrid()
 
 // --- binding and options ---
 
-void DBGrid::setTable(tables::Table *table)
+void DBGrid::setTable(tables::Table *table) { setTable(table, {}); }
+
+void DBGrid::setTable(tables::Table *table, std::vector<std::uint32_t> rowsInView)
 {
     selected_.clear();
     endIncrementalSearch();
-    model_->setTable(table);
+    model_->setTable(table, std::move(rowsInView));
 }
 
 tables::Table *DBGrid::table() const { return model_->table(); }
@@ -160,6 +162,7 @@ void DBGrid::setColumnEditButton(int column, bool on, bool autoDropDown)
 void DBGrid::beginColumnsUpdate() { model_->beginColumnsUpdate(); }
 void DBGrid::endColumnsUpdate() { model_->endColumnsUpdate(); }
 void DBGrid::fieldsChanged() { model_->syncColumnsWithFields(); }
+void DBGrid::refreshValues() { model_->refreshValues(); }
 void DBGrid::refreshTitles() { model_->refreshTitles(); }
 
 int DBGrid::defaultColumnWidth(int column) const

@@ -60,6 +60,8 @@ public:
     // --- binding ---
     // Closing the table ends the binding (bind again after reopening).
     void setTable(tables::Table *table);
+    // With the rows in view walked already (Table::visibleRecords).
+    void setTable(tables::Table *table, std::vector<std::uint32_t> rowsInView);
     tables::Table *table() const;
     bool hasDataSource() const { return table() != nullptr; }
     TableModel *tableModel() const { return model_; }
@@ -89,6 +91,8 @@ public:
     void endColumnsUpdate();
     // After changing the fields' visibility: one column per visible field.
     void fieldsChanged();
+    // After a calculated field's rule changed: the values read again, the rows kept.
+    void refreshValues();
     // After changing a field's display label.
     void refreshTitles();
 

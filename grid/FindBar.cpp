@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace grid {
 
 FindBar::FindBar(DBGrid &grid, QWidget *parent) : QWidget(parent), grid_(grid)
@@ -34,10 +36,23 @@ FindBar::FindBar(DBGrid &grid, QWidget *parent) : QWidget(parent), grid_(grid)
 
 void FindBar::activate()
 {
+    ensureIndex();
     setVisible(true);
     edFind_->setFocus();
     edFind_->selectAll();
 }
+
+FindBar::~FindBar() = default;
+
+void FindBar::setComponents(const ComponentsSource &components)
+{
+    components_ = components;
+    edFind_->setPlaceholderText(QStringLiteral("слова названия или действующего вещества, в любом порядке"));
+    lbFound_->setMinimumWidth(
+        lbFound_->fontMetrics().horizontalAdvance(QStringLiteral("100000 из 100000, по веществу 100000")));
+}
+
+void FindBar::prepare() { ensureIndex(); }
 
 QString FindBar::nameField() const
 {
@@ -50,19 +65,20 @@ QString FindBar::nameField() const
     return {};
 }
 
-bool FindBar::ensureFinder()
+bool FindBar::ensureIndex()
 {
     tables::Table *table = grid_.table();
     if (!table || !table->isOpen())
         return false;
-    // Built once per table; again only when records were added since.
-    if (!finder_ || indexed_ != table || indexedRecords_ != table->recordCount()) {
+    // Read once per table; again only when records were added since.
+    if (!index_ || index_->table() != table || index_->path() != table->file()->path()
+        || index_->recordCount() != table->recordCount()) {
+        index_.reset();
         const QString field = nameField();
         if (field.isEmpty())
             return false;
-        finder_ = std::make_unique<NameFinder>(*table, field);
-        indexed_ = table;
-        indexedRecords_ = table->recordCount();
+        index_ = std::make_unique<FindIndex>(*table, field, components_);
+        connect(index_.get(), &FindIndex::ready, this, &FindBar::indexArrived);
     }
     return true;
 }
@@ -70,14 +86,49 @@ bool FindBar::ensureFinder()
 void FindBar::search(const QString &typed)
 {
     matches_.clear();
+    bySubstance_ = 0;
     current_ = -1;
-    if (!typed.trimmed().isEmpty() && ensureFinder())
-        matches_ = finder_->find(typed);
     if (typed.trimmed().isEmpty()) {
         lbFound_->clear();
         return;
     }
+    if (ensureIndex()) {
+        FindMatches found = index_->find(typed);
+        matches_ = std::move(found.byName);
+        bySubstance_ = found.bySubstance.size();
+        matches_.insert(matches_.end(), found.bySubstance.begin(), found.bySubstance.end());
+    }
     moveTo(0, 1);
+}
+
+void FindBar::indexArrived()
+{
+    const QString typed = edFind_->text();
+    if (!typed.trimmed().isEmpty() && index_) {
+        // The names matched as before; what the components add comes after them.
+        const std::uint32_t at = current_ >= 0 ? matches_[std::size_t(current_)] : 0;
+        FindMatches found = index_->find(typed);
+        matches_ = std::move(found.byName);
+        bySubstance_ = found.bySubstance.size();
+        matches_.insert(matches_.end(), found.bySubstance.begin(), found.bySubstance.end());
+        const auto it = std::find(matches_.begin(), matches_.end(), at);
+        current_ = at != 0 && it != matches_.end() ? int(it - matches_.begin()) : -1;
+        if (current_ >= 0)
+            showCount();
+        else
+            moveTo(0, 1);
+    }
+    emit indexesReady();
+}
+
+QString FindBar::countText() const { return lbFound_->text(); }
+
+void FindBar::showCount()
+{
+    QString text = QStringLiteral("%1 из %2").arg(current_ + 1).arg(matches_.size());
+    if (bySubstance_ > 0)
+        text += QStringLiteral(", по веществу %1").arg(bySubstance_);
+    lbFound_->setText(text);
 }
 
 void FindBar::moveTo(int index, int direction)
@@ -89,7 +140,7 @@ void FindBar::moveTo(int index, int direction)
         const int candidate = ((index + direction * step) % count + count) % count;
         if (table->gotoBookmark(matches_[std::size_t(candidate)])) {
             current_ = candidate;
-            lbFound_->setText(QStringLiteral("%1 из %2").arg(candidate + 1).arg(count));
+            showCount();
             return;
         }
     }

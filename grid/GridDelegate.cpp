@@ -46,7 +46,13 @@ bool closesEditor(int key)
 
 } // namespace
 
-GridDelegate::GridDelegate(DBGrid *grid) : QStyledItemDelegate(grid), grid_(grid) {}
+GridDelegate::GridDelegate(DBGrid *grid)
+    : QStyledItemDelegate(grid), grid_(grid),
+      floatValidator_(
+          new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-+]?[0-9]*([.,][0-9]*)?")), this)),
+      integerValidator_(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-+]?[0-9]*")), this))
+{
+}
 
 QRect GridDelegate::editButtonRect(const QRect &cell)
 {
@@ -109,23 +115,29 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
 QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     const tables::Field field = grid_->tableModel()->columnField(index.column());
-    auto *edit = new QLineEdit(parent);
+    QLineEdit *edit = spare_;
+    if (edit && edit->parentWidget() == parent) {
+        spare_.clear();
+        edit->setValidator(nullptr);
+        edit->setMaxLength(32767);
+        edit->clear();
+    } else {
+        edit = new QLineEdit(parent);
+        edit->setObjectName(QStringLiteral("CellEditor"));
+        edit->setFrame(false);
+    }
     editor_ = edit;
-    edit->setObjectName(QStringLiteral("CellEditor"));
-    edit->setFrame(false);
     if (field.isValid()) {
         using K = tables::FieldKind;
         switch (field.kind()) {
         case K::Float:
-            edit->setValidator(
-                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-+]?[0-9]*([.,][0-9]*)?")), edit));
+            edit->setValidator(floatValidator_);
             edit->setMaxLength(field.def().size + 1);
             break;
         case K::SmallInt:
         case K::Integer:
         case K::LargeInt:
-            edit->setValidator(
-                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-+]?[0-9]*")), edit));
+            edit->setValidator(integerValidator_);
             edit->setMaxLength(field.def().size);
             break;
         case K::String: edit->setMaxLength(field.def().size); break;
@@ -133,6 +145,17 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         }
     }
     return edit;
+}
+
+void GridDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const
+{
+    auto *edit = qobject_cast<QLineEdit *>(editor);
+    if (!edit || spare_) {
+        QStyledItemDelegate::destroyEditor(editor, index);
+        return;
+    }
+    // The view has hidden it and let go of it.
+    spare_ = edit;
 }
 
 void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const

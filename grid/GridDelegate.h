@@ -3,6 +3,9 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
+class QLineEdit;
+class QValidator;
+
 namespace grid {
 
 class DBGrid;
@@ -19,6 +22,8 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    // The editor is hidden and kept for the next cell, not destroyed.
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const override;
@@ -35,6 +40,10 @@ protected:
 private:
     DBGrid *grid_;
     mutable QPointer<QWidget> editor_;
+    // One editor for every cell, and the validators of numbers, built once.
+    mutable QPointer<QLineEdit> spare_;
+    QValidator *floatValidator_;
+    QValidator *integerValidator_;
     bool resending_ = false; // a replaced character on its way into the editor
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "WordIndex.h"
+
 #include <QString>
-#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -22,24 +23,20 @@ public:
     // Reads `field` of every record of the table in stored order; the
     // table's cursor and filter are left as they were.
     NameFinder(tables::Table &table, const QString &field);
+    // Words read elsewhere (a worker thread), in the table's code page.
+    NameFinder(const WordFolding &folding, WordIndex index);
 
     // Record numbers in stored order; none for a text without words.
     std::vector<std::uint32_t> find(const QString &typed) const;
 
     // Lower case, "ё" as "е": what the index holds.
-    static QString normalized(const QString &text);
+    static QString normalized(const QString &text) { return normalizedText(text); }
     // The same keys read on the other layout (ЙЦУКЕН and QWERTY).
-    static QString otherLayout(const QString &text);
+    static QString otherLayout(const QString &text) { return otherLayoutText(text); }
 
 private:
-    std::vector<std::uint32_t> findWords(const QStringList &words) const;
-
-    struct Word {
-        QString text;
-        std::uint32_t recno;
-        bool operator<(const Word &other) const { return text < other.text; }
-    };
-    std::vector<Word> words_;
+    WordFolding folding_;
+    WordIndex index_;
 };
 
 } // namespace grid

@@ -32,7 +32,9 @@ TableModel::~TableModel()
         table_->removeObserver(this);
 }
 
-void TableModel::setTable(tables::Table *table)
+void TableModel::setTable(tables::Table *table) { setTable(table, {}); }
+
+void TableModel::setTable(tables::Table *table, std::vector<std::uint32_t> rowsInView)
 {
     if (table == table_)
         return;
@@ -52,7 +54,7 @@ void TableModel::setTable(tables::Table *table)
         for (int i = 0; i < table_->fieldCount(); ++i)
             if (table_->field(i).isVisible())
                 columns_.push_back(GridColumn{.field = i});
-        rows_ = table_->visibleRecords();
+        rows_ = rowsInView.empty() ? table_->visibleRecords() : std::move(rowsInView);
         rowsSorted_ = std::is_sorted(rows_.begin(), rows_.end());
         if (table_->state() == tables::TableState::Insert) {
             pendingRow_ = int(rows_.size());
@@ -211,6 +213,13 @@ void TableModel::moveCursorToRow(int row)
 }
 
 void TableModel::reload() { rebuildRows(); }
+
+void TableModel::refreshValues()
+{
+    cache_.clear();
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
 
 void TableModel::rebuildRows()
 {

@@ -39,6 +39,9 @@ public:
     // Closing the table ends the binding (bind again after reopening), so a
     // table may be destroyed while bound; otherwise bind nullptr first.
     void setTable(tables::Table *table);
+    // The same with the rows in view the caller has walked already (what
+    // Table::visibleRecords gives), so the table is not walked twice.
+    void setTable(tables::Table *table, std::vector<std::uint32_t> rowsInView);
     tables::Table *table() const { return table_; }
 
     // --- columns ---
@@ -71,6 +74,9 @@ public:
     void moveCursorToRow(int row);
     // Rereads the rows in view from the table.
     void reload();
+    // The values shown are read again (a calculated field's rule changed);
+    // the rows stay.
+    void refreshValues();
     // True while rows are being inserted, removed or reset.
     bool isChangingRows() const { return changingRows_ > 0; }
 

@@ -5,7 +5,11 @@
 #include "ViewWalk.h"
 
 #include "config/SettingsAccessors.h"
+#include "tables/FieldCodec.h"
 #include "tables/Table.h"
+
+#include <algorithm>
+#include <numeric>
 
 namespace ordering {
 
@@ -91,22 +95,98 @@ MarkupChange OrderPricing::ApplyMarkup(const QString &markupText, const config::
     return change;
 }
 
+void OrderPricing::keepOrderedRows(const std::vector<std::uint32_t> &records)
+{
+    ordered_.clear();
+    const tables::Field zak = table_.findField(kZak);
+    orderedKnown_ = true;
+    if (!zak.isValid())
+        return;
+    // Only Zak is judged, on the mapped bytes: most rows have none.
+    const tables::FieldDef &def = zak.def();
+    tables::DbfFile *file = table_.file();
+    QByteArray copy(table_.schema().recordSize, ' ');
+    for (const std::uint32_t recno : records) {
+        const char *record = file->mappedRecord(recno);
+        if (!record) {
+            if (!file->readRecord(recno, copy.data()))
+                continue;
+            record = copy.constData();
+        }
+        if (tables::codec::isNull(def, record))
+            continue;
+        if (const double quantity = tables::codec::asFloat(def, record); quantity != 0)
+            ordered_.emplace(recno, quantity);
+    }
+}
+
 double OrderPricing::RecountTotals()
 {
+    if (!orderedKnown_) {
+        std::vector<std::uint32_t> all(table_.recordCount());
+        std::iota(all.begin(), all.end(), 1u);
+        keepOrderedRows(all);
+    }
+    // Rows without a quantity add 0 and count nothing: the ordered rows in
+    // view, in the view's (stored) order, give the walk's sum bit for bit.
+    std::vector<std::uint32_t> rows;
+    rows.reserve(ordered_.size() + 1);
+    for (const auto &row : ordered_)
+        rows.push_back(row.first);
+    // An edit in progress counts as the walk over the view reads it.
+    if (table_.state() == tables::TableState::Edit && !ordered_.contains(table_.recNo()))
+        rows.insert(std::upper_bound(rows.begin(), rows.end(), table_.recNo()), table_.recNo());
     double sum = 0;
     int count = 0;
     const tables::Field zak = table_.findField(kZak);
     const tables::Field price = table_.findField(priceField_);
-    ControlsSuspended suspended(table_);
-    forEachRowInView(table_, [&](std::uint32_t) {
-        const double quantity = numberOrZero(zak);
-        sum += quantity * numberOrZero(price);
-        if (zak.isValid() && !zak.isNull() && isPositionQuantity(quantity))
+    const auto add = [&](double quantity, double amount, bool position) {
+        sum += amount;
+        if (position && isPositionQuantity(quantity))
             ++count;
-    });
+    };
+    tables::DbfFile *file = table_.file();
+    QByteArray copy(table_.schema().recordSize, ' ');
+    // Stored fields read straight from the record's bytes, as the fields read them.
+    const auto numberAt = [](const tables::Field &f, const char *record) {
+        return !f.isValid() || tables::codec::isNull(f.def(), record) ? 0.0 : tables::codec::asFloat(f.def(), record);
+    };
+    const bool stored = zak.isValid() && !zak.isCalculated() && (!price.isValid() || !price.isCalculated());
+    for (const std::uint32_t recno : rows) {
+        if (!table_.isVisible(recno))
+            continue;
+        const char *record = nullptr;
+        if (stored && recno != table_.recNo()) {
+            record = file->mappedRecord(recno);
+            if (!record && file->readRecord(recno, copy.data()))
+                record = copy.constData();
+        }
+        if (record) {
+            const double quantity = numberAt(zak, record);
+            add(quantity, quantity * numberAt(price, record), !tables::codec::isNull(zak.def(), record));
+            continue;
+        }
+        // The cursor's row as the cursor has it (an edit in progress).
+        table_.withRecord(recno, [&] {
+            const double quantity = numberOrZero(zak);
+            add(quantity, quantity * numberOrZero(price), zak.isValid() && !zak.isNull());
+        });
+    }
     orderSum_ = sum;
     positionCount_ = count;
     return sum;
+}
+
+void OrderPricing::keepCurrentRow()
+{
+    if (!orderedKnown_)
+        return;
+    const tables::Field zak = table_.findField(kZak);
+    const double quantity = numberOrZero(zak);
+    if (zak.isValid() && !zak.isNull() && quantity != 0)
+        ordered_[table_.recNo()] = quantity;
+    else
+        ordered_.erase(table_.recNo());
 }
 
 double OrderPricing::rowAmount()
@@ -119,6 +199,7 @@ bool OrderPricing::rowIsPosition() { return isPositionQuantity(numberOrZero(tabl
 void OrderPricing::AddRowToTotals()
 {
     beforeEdit_.reset();
+    keepCurrentRow();
     orderSum_ = roundToCents(orderSum_ + rowAmount());
     if (rowIsPosition())
         ++positionCount_;

@@ -2,8 +2,11 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
+#include <vector>
 
 namespace config {
 class SettingsAccessors;
@@ -54,7 +57,15 @@ public:
                              const std::function<void(const QString &)> &status);
 
     // Sum and positions over every row in view; returns the (unrounded) sum.
+    // Only the ordered rows are read: those with a quantity, in stored order,
+    // which is the order of the view (rows without one add nothing).
     double RecountTotals();
+    // Learns the ordered rows from these records (the rows in view of an
+    // unfiltered table, or every record); RecountTotals reads them from then
+    // on and the posts keep them.
+    void keepOrderedRows(const std::vector<std::uint32_t> &records);
+    // Record numbers with their quantities: the rows with a quantity that is not empty and not 0.
+    const std::map<std::uint32_t, double> &orderedRows() const { return ordered_; }
     // The current row's contribution enters (after a post) or leaves (before an edit).
     void AddRowToTotals();
     void RemoveRowFromTotals();
@@ -70,6 +81,8 @@ public:
 private:
     double rowAmount();
     bool rowIsPosition();
+    // The cursor's row joins or leaves the ordered rows after a post.
+    void keepCurrentRow();
 
     tables::Table &table_;
     QString defaultPriceField_;
@@ -82,6 +95,8 @@ private:
         int count;
     };
     std::optional<Saved> beforeEdit_;
+    std::map<std::uint32_t, double> ordered_;
+    bool orderedKnown_ = false;
 };
 
 // Whether a quantity counts as an order position: rounded to an integer it is not 0.

@@ -23,6 +23,7 @@
 #include "platform/KeyInput.h"
 #include "platform/MessageService.h"
 #include "platform/Services.h"
+#include "schema/Catalogue.h"
 #include "tables/CodePage.h"
 #include "tables/FileLookup.h"
 #include "tables/Table.h"
@@ -51,6 +52,7 @@
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -200,6 +202,14 @@ TOrderFrm::TOrderFrm(QWidget *owner, const QString &caption, const QString &tabl
         // A damaged table or a malformed column entry: no window opens (the
         // opener reports the error).
         prepareTable(tables::resolvePathNoCase(tablePath));
+        // The find bar's word indexes are read on a worker once the first
+        // screen is painted (the opening does not share the cores with it;
+        // keys typed before are answered by a scan); drugs are found by
+        // their components too.
+        FindBar->setComponents(
+            {services()->folder(windows::WorkFolder::Prescriptions) + schema::kPharmCom, QStringLiteral("CodePst")});
+        constexpr int kIndexAfterMs = 250;
+        QTimer::singleShot(kIndexAfterMs, FindBar, &grid::FindBar::prepare);
     }
     const bool withTable = hasTable();
     cbPay->setEnabled(withTable);
@@ -331,6 +341,9 @@ void TOrderFrm::buildOrderBar()
 {
     OrderBar = new QStatusBar(this);
     OrderBar->setObjectName(QStringLiteral("OrderBar"));
+    // Painting its own background, the bar is opaque: new totals repaint the
+    // bar alone, not the window and its frame behind it.
+    OrderBar->setAutoFillBackground(true);
     // The widest price date panel 1 shows, so that no date is cut.
     const QString longestDate = config::formatIniDateTime(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)));
     orderBarPanels_ = windows::makeStatusPanels(*OrderBar, 13, QStringLiteral("OrderBarPanel"),
@@ -466,11 +479,14 @@ void TOrderFrm::bindTable()
         if (pricing_)
             pricing_->detach();
     };
-    DBGrid->setTable(table_.get());
+    // One walk: the rows in view for the grid, the ordered rows among them for the totals.
+    std::vector<std::uint32_t> rows = table_->visibleRecords();
+    pricing_ = std::make_unique<OrderPricing>(*table_, DefaultPriceField);
+    pricing_->keepOrderedRows(rows);
+    DBGrid->setTable(table_.get(), std::move(rows));
     table_->addObserver(this);
     ApplyColumns(*table_, *DBGrid, &EditableFields);
 
-    pricing_ = std::make_unique<OrderPricing>(*table_, DefaultPriceField);
     pricing_->attach();
     pricing_->onTotalsChanged = [this] {
         showTotals();
@@ -618,9 +634,14 @@ void TOrderFrm::ApplyMarkup()
         change = pricing_->ApplyMarkup(cbPay->currentText(), config::SettingsAccessors(config::settingsFileName()),
                                        [this](const QString &text) { showStatus(text); });
     }
-    // The walk leaves the cursor in place: its row computes Extra again, with
-    // the price column now shown (at construction, with the handler attached).
-    table_->refresh();
+    // The cursor's row computes Extra again, with the price column now shown
+    // (at construction, with the handler attached); the rows stay, their
+    // values are read again.
+    table_->checkBrowseMode();
+    if (!table_->isEmpty() && !table_->gotoBookmark(table_->recNo()))
+        table_->refresh(); // the row left the view: the table finds another
+    DBGrid->refreshValues();
+    refreshHeaderValues();
     if (!change.changed)
         return;
     DBGrid->beginColumnsUpdate();

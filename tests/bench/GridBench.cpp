@@ -1,8 +1,11 @@
 // kx_grid_bench [ROWS] [FOLDER]: a table grid window over a generated price
 // list (100 000 rows by default). Prints the time to construct and show the
 // window with its first screen painted, the time to page from the first row
-// to the last, the time to enter a quantity and post it, and the peak
-// resident memory next to the table's file size.
+// to the last (median and 90th percentile of a page), the time to enter a
+// quantity and post it (median and 90th percentile of 200 entries), and the
+// resident memory the window added next to the table's file size, split into
+// its own (anonymous) memory and the mapped file pages it has read (those are
+// the system's file cache, shared with every reader).
 #include "config/IniFile.h"
 #include "config/ProgramFiles.h"
 #include "grid/DBGrid.h"
@@ -22,9 +25,12 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -95,6 +101,13 @@ void generatePrice(const QString &path, int rows)
     }
 }
 
+// The median and the 90th percentile of a set of times.
+std::pair<double, double> medianAndP90(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return {values[values.size() / 2], values[values.size() * 9 / 10]};
+}
+
 double cpuMs()
 {
     timespec t{};
@@ -153,6 +166,8 @@ int main(int argc, char **argv)
 
     resetPeak();
     const long baseKb = statusValue("VmRSS");
+    const long baseAnonKb = statusValue("RssAnon");
+    const long baseFileKb = statusValue("RssFile");
 
     // Construct and show, first screen painted.
     double cpu = cpuMs();
@@ -175,36 +190,53 @@ int main(int argc, char **argv)
     int pages = 0;
     cpu = cpuMs();
     clock.restart();
+    std::vector<double> pageMs;
+    QElapsedTimer page;
     while (grid->currentIndex().row() < grid->tableModel()->rowCount() - 1) {
+        page.start();
         key(grid, Qt::Key_PageDown);
         grid->viewport()->repaint();
+        pageMs.push_back(double(page.nsecsElapsed()) / 1e6);
         ++pages;
     }
     const qint64 scrollMs = clock.elapsed();
     const double scrollCpu = cpuMs() - cpu;
+    const auto [pageMedian, pageP90] = medianAndP90(pageMs);
     out << "paged to the last row: " << pages << " pages in " << scrollMs
         << " ms = " << (scrollMs > 0 ? pages * 1000.0 / scrollMs : 0.0) << " pages/s (cpu " << scrollCpu
-        << " ms = " << (scrollCpu > 0 ? pages * 1000.0 / scrollCpu : 0.0) << " pages/s)\n";
+        << " ms = " << (scrollCpu > 0 ? pages * 1000.0 / scrollCpu : 0.0) << " pages/s); a page: median " << pageMedian
+        << " ms, 90th percentile " << pageP90 << " ms\n";
+    const long anonPagedKb = statusValue("RssAnon");
+    const long filePagedKb = statusValue("RssFile");
 
-    // A quantity typed into the current row, posted with Down.
+    // A quantity typed into the current row, posted with Return, then Down, repainted.
     grid->setSelectedIndex(grid->findColumn(QStringLiteral("ZAK")));
     window->table()->first();
     QApplication::processEvents();
-    clock.restart();
-    key(grid, Qt::Key_5, QStringLiteral("5"));
-    key(grid, Qt::Key_Return, QStringLiteral("\r"));
-    key(grid, Qt::Key_Down);
-    grid->viewport()->repaint();
-    const qint64 editUs = clock.nsecsElapsed() / 1000;
+    std::vector<double> entryUs;
+    constexpr int kEntries = 200;
+    for (int i = 0; i < kEntries; ++i) {
+        clock.restart();
+        key(grid, Qt::Key_5, QStringLiteral("5"));
+        key(grid, Qt::Key_Return, QStringLiteral("\r"));
+        key(grid, Qt::Key_Down);
+        grid->viewport()->repaint();
+        entryUs.push_back(double(clock.nsecsElapsed()) / 1000);
+    }
     double stored = 0;
     window->table()->withRecord(1, [&] { stored = window->table()->field(u"ZAK").asFloat(); });
-    out << "quantity typed, posted and repainted: " << editUs << " us (stored " << stored << ")\n";
+    const auto [entryMedian, entryP90] = medianAndP90(entryUs);
+    out << "quantity typed, posted and repainted: median " << entryMedian << " us, 90th percentile " << entryP90
+        << " us over " << kEntries << " entries (stored " << stored << ")\n";
 
     const long peakKb = statusValue("VmHWM");
     const long fileKb = QFileInfo(path).size() / 1024;
+    const auto share = [&](long kb) { return fileKb > 0 ? double(kb) / fileKb : 0.0; };
     out << "resident memory: before the window " << baseKb << " kB, peak " << peakKb << " kB, growth "
-        << (peakKb - baseKb) << " kB for a " << fileKb << " kB table ("
-        << (fileKb > 0 ? double(peakKb - baseKb) / fileKb : 0.0) << " x the file)\n";
+        << (peakKb - baseKb) << " kB for a " << fileKb << " kB table (" << share(peakKb - baseKb) << " x the file)\n";
+    out << "  after paging to the end: the window's own (anonymous) memory +" << (anonPagedKb - baseAnonKb) << " kB ("
+        << share(anonPagedKb - baseAnonKb) << " x the file), mapped file pages +" << (filePagedKb - baseFileKb)
+        << " kB (" << share(filePagedKb - baseFileKb) << " x the file)\n";
     window.reset();
     config::setProgramFolder(QString());
     return 0;

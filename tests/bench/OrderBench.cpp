@@ -1,5 +1,8 @@
-// Benchmark of order creation and totals over a generated 100 000-row price
-// list: run by hand, not a test. Prints one line per measurement.
+// Benchmark of order creation and totals over a generated price list of ROWS
+// rows (100 000 by default), one in fifty with a quantity: run by hand, not a
+// test. Prints one line per measurement; repeated ones as median and 90th
+// percentile.
+//   build/tests/bench/ordering_bench [ROWS]
 #include "ordering/ClearQuantities.h"
 #include "ordering/OrderArchive.h"
 #include "ordering/OrderCreation.h"
@@ -16,14 +19,17 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 using tables::FieldKind;
 
 namespace {
 
-constexpr int kRows = 100000;
-constexpr int kOrdered = 2000;
+int kRows = 100000;
+constexpr int kEveryOrdered = 50; // one row in fifty has a quantity
 
 void createPrices(const QString &path)
 {
@@ -50,7 +56,7 @@ void createPrices(const QString &path)
         t.field(QStringLiteral("Price1")).setFloat(10 + i % 100);
         t.field(QStringLiteral("Price2")).setFloat(11 + i % 100);
         t.field(QStringLiteral("Price3")).setFloat(12 + i % 100);
-        if (i % (kRows / kOrdered) == 0)
+        if (i % kEveryOrdered == 0)
             t.field(QStringLiteral("Zak")).setFloat(1 + i % 7);
         t.post();
     }
@@ -96,11 +102,20 @@ void report(const char *what, qint64 nanoseconds, int times = 1)
     std::printf("%-55s %10.3f ms\n", what, double(nanoseconds) / 1e6 / times);
 }
 
+void reportRuns(const char *what, std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    std::printf("%-55s %10.3f ms (90th percentile %.3f, %zu runs)\n", what, ms[ms.size() / 2], ms[ms.size() * 9 / 10],
+                ms.size());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1)
+        kRows = std::max(1, std::atoi(argv[1]));
     QTemporaryDir dir;
     const QString program = dir.filePath(QStringLiteral("prog")), archive = dir.filePath(QStringLiteral("arch")),
                   orders = dir.filePath(QStringLiteral("out"));
@@ -117,8 +132,20 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
 
     timer.start();
+    pricing.keepOrderedRows(prices.visibleRecords());
     pricing.RecountTotals();
-    report("RecountTotals over 100 000 rows", timer.nsecsElapsed());
+    std::printf("%d rows, %zu with a quantity\n", kRows, pricing.orderedRows().size());
+    report("the ordered rows learnt from the rows in view, totals", timer.nsecsElapsed());
+    {
+        // A markup switch: the totals over the kept ordered rows at another price.
+        std::vector<double> recounts;
+        for (int i = 0; i < 21; ++i) {
+            timer.start();
+            pricing.RecountTotals();
+            recounts.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        reportRuns("RecountTotals over the kept ordered rows", recounts);
+    }
 
     prices.setFilter(QStringLiteral("Zak<>0"));
     prices.setFiltered(true);
@@ -128,14 +155,16 @@ int main(int argc, char **argv)
     report("order view (filter Zak<>0) first row and row list", timer.nsecsElapsed());
     std::printf("  rows in the order view: %zu\n", inView);
 
-    timer.start();
     constexpr int kPosts = 1000;
+    std::vector<double> posts;
     for (int i = 0; i < kPosts; ++i) {
+        timer.start();
         prices.edit();
         prices.field(QStringLiteral("Zak")).setFloat(1 + i % 5);
         prices.post();
+        posts.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    report("quantity post with totals update, each", timer.nsecsElapsed(), kPosts);
+    reportRuns("quantity post with totals update, each", posts);
 
     ordering::OrderInput in;
     in.prices = &prices;

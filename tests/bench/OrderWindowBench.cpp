@@ -4,9 +4,14 @@
 // opening the window until its first rows are painted (index present, index
 // built, Zak added by a restructure), the order view, quantities typed into
 // the grid, a markup change and the clearing of the order. PART (open, entry,
-// clear) runs one part alone, for a profiler.
+// clear) runs one part alone, for a profiler. Each line gives the median,
+// the 90th percentile and the extremes of its runs by wall clock, with the
+// window thread's processor time of the median run (the find bar's worker,
+// which reads its word indexes after each opening, is waited for outside
+// the measured time and not counted).
 #include "demo/DemoInstallation.h"
 #include "grid/DBGrid.h"
+#include "grid/FindBar.h"
 #include "grid/TableModel.h"
 #include "ordering_windows/OrderWindows.h"
 #include "ordering_windows/uOrderFrm.h"
@@ -32,6 +37,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -127,7 +133,7 @@ void copyTable(const QString &fromFolder, const QString &toFolder)
     }
 }
 
-// Wall clock and this process's processor time, in ms: on a shared machine
+// Wall clock and this thread's processor time, in ms: on a shared machine
 // the second tells what the window cost while other programs take the cores.
 struct Figure {
     double wall = 0;
@@ -143,7 +149,7 @@ struct Figure {
 double cpuNowMs()
 {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
@@ -167,13 +173,13 @@ void report(const char *what, Figure f, int times = 1)
     std::printf("%-62s %10.3f ms (cpu %.3f)\n", what, f.wall / times, f.cpu / times);
 }
 
-// The median run by wall clock, with the fastest and the slowest.
+// The median run by wall clock, its 90th percentile, the fastest and the slowest.
 void reportRuns(const char *what, std::vector<Figure> runs)
 {
     std::sort(runs.begin(), runs.end(), [](const Figure &a, const Figure &b) { return a.wall < b.wall; });
     const Figure &median = runs[runs.size() / 2];
-    std::printf("%-62s %10.3f ms (cpu %.3f; min %.3f, max %.3f, %zu runs)\n", what, median.wall, median.cpu,
-                runs.front().wall, runs.back().wall, runs.size());
+    std::printf("%-62s %10.3f ms (cpu %.3f; p90 %.3f, min %.3f, max %.3f, %zu runs)\n", what, median.wall, median.cpu,
+                runs[runs.size() * 9 / 10].wall, runs.front().wall, runs.back().wall, runs.size());
 }
 
 struct Opened {
@@ -191,6 +197,13 @@ Opened openWindow(BenchMainFrm &main, ordering::OrderWindowMode mode, const QStr
     const Figure cost = clock.elapsed();
     if (!w->hasTable() || w->dbGrid()->tableModel()->rowCount() == 0)
         throw std::runtime_error("the order window shows no rows: " + main.statusText().toStdString());
+    // The find bar's worker reads its indexes now; later measurements do not share the cores with it.
+    if (auto *bar = w->findChild<grid::FindBar *>()) {
+        QElapsedTimer waiting;
+        waiting.start();
+        while (!bar->indexReady() && waiting.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
     main.area.setActiveSubWindow(qobject_cast<QMdiSubWindow *>(w->frame()));
     QApplication::setActiveWindow(&main.area);
     w->dbGrid()->setFocus();
@@ -308,23 +321,50 @@ int main(int argc, char **argv)
         if (fieldName(w) != QStringLiteral("NAME"))
             throw std::runtime_error("the grid does not start on Name");
         const double sumBefore = w->OrderSum();
-        Figure keys, painted;
+        // What the post of a typed quantity paints, by widget: its row and the totals only.
+        struct PaintCounter : QObject {
+            std::map<QString, int> paints;
+            bool counting = false;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (counting && event->type() == QEvent::Paint && watched->isWidgetType()) {
+                    const QObject *w = watched;
+                    QString name = QString::fromLatin1(w->metaObject()->className());
+                    if (!w->objectName().isEmpty())
+                        name += QLatin1Char(' ') + w->objectName();
+                    else if (w->parent() && !w->parent()->objectName().isEmpty())
+                        name += QStringLiteral(" in ") + w->parent()->objectName();
+                    ++paints[name];
+                }
+                return false;
+            }
+        } paintCounter;
+        QApplication::instance()->installEventFilter(&paintCounter);
+        std::vector<Figure> keys, painted;
         Stopwatch entry;
         for (int i = 0; i < kEntries; ++i) {
             entry.restart();
             key(w, Qt::Key_Return); // to the quantity
             key(w, Qt::Key_unknown, char('1' + i % 9));
             key(w, Qt::Key_Return); // posts, totals follow, back to Name
-            keys += entry.elapsed();
+            keys.push_back(entry.elapsed());
+            paintCounter.counting = true;
             QApplication::processEvents(); // what the post made dirty is painted
-            painted += entry.elapsed();
+            paintCounter.counting = false;
+            painted.push_back(entry.elapsed());
             key(w, Qt::Key_Down);
             QApplication::processEvents();
         }
         if (fieldName(w) != QStringLiteral("NAME") || w->OrderSum() == sumBefore)
             throw std::runtime_error("the typed quantities were not posted");
-        report("quantity typed, Enter: posted with totals (keys), each", keys, kEntries);
-        report("the same until the window is painted again, each", painted, kEntries);
+        QApplication::instance()->removeEventFilter(&paintCounter);
+        std::printf("  painted per entry (typed, Enter; the move down not counted):");
+        for (const auto &[name, count] : paintCounter.paints)
+            if (count >= kEntries / 10)
+                std::printf(" %s %.1f;", qPrintable(name), double(count) / kEntries);
+        std::printf("\n");
+        reportRuns("quantity typed, Enter: posted with totals (keys), each", keys);
+        reportRuns("the same until the window is painted again, each", painted);
         std::printf("  positions now: %d, sum %.2f (before %.2f)\n", w->PositionCount(), w->OrderSum(), sumBefore);
 
         std::vector<Figure> markup;

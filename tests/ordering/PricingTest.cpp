@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <random>
 
 using namespace ordering;
 using namespace kx::testsupport;
@@ -238,6 +240,95 @@ TEST_F(PricingTest, ApplyMarkupWithoutAnyPriceColumnChangesNothing)
     EXPECT_FALSE(change.changed);
     EXPECT_EQ(pricing->priceField(), QStringLiteral("Price9"));
     EXPECT_DOUBLE_EQ(pricing->orderSum(), 0);
+}
+
+// The totals as a walk over every row in view computes them: the reference
+// the kept ordered rows must give bit for bit.
+struct Walked {
+    double sum = 0;
+    int positions = 0;
+    std::map<std::uint32_t, double> ordered;
+};
+
+Walked walkTotals(tables::Table &table, const QString &priceField)
+{
+    Walked w;
+    const tables::Field zak = table.field(QStringLiteral("Zak"));
+    const tables::Field price = table.field(priceField);
+    table.forEachVisible([&](std::uint32_t recno) {
+        const double quantity = numberOrZero(zak);
+        w.sum += quantity * numberOrZero(price);
+        if (!zak.isNull() && isPositionQuantity(quantity))
+            ++w.positions;
+        if (!zak.isNull() && quantity != 0)
+            w.ordered.emplace(recno, quantity);
+    });
+    return w;
+}
+
+// Random quantities typed, emptied, cancelled, rows deleted, filters and
+// markups switched: after every step the totals recounted over the kept
+// ordered rows equal a walk over the view, and a post after a recount rounds
+// from the same sum.
+TEST_F(PricingTest, KeptOrderedRowsGiveTheWalksTotalsOnRandomEdits)
+{
+    std::mt19937 random(20240305);
+    const auto pick = [&](int n) { return int(random() % std::uint32_t(n)); };
+    // Prices with half cents and quantities with halves: sums at the rounding edge.
+    const double prices[] = {0.125, 10.005, 3.33, 99.99, 0.01, 1234.565, 7.5};
+    const double quantities[] = {1, 2, 3, 0.5, 0.3, 2.5, 10, 0, 1.125, 100};
+    std::vector<PriceRow> rows;
+    for (int i = 0; i < 300; ++i) {
+        PriceRow row{.name = QStringLiteral("Строка %1").arg(i)};
+        if (pick(4) == 0)
+            row.zak = quantities[pick(10)];
+        if (pick(10) != 0)
+            row.price1 = prices[pick(7)];
+        row.price3 = prices[pick(7)] * 1.12;
+        row.newFlag = pick(3) == 0 ? 1 : 0;
+        rows.push_back(row);
+    }
+    open(rows);
+    config::SettingsAccessors settings(dir.filePath(QStringLiteral("KXOrders.ini")));
+    pricing->RecountTotals();
+    const char *filters[] = {"", "NewFlg=1", "Zak<>0"};
+    for (int step = 0; step < 600; ++step) {
+        const int what = pick(20);
+        if (what < 12) {
+            table->setFiltered(false);
+            // A deleted row cannot be edited: the step only checks.
+            if (table->gotoBookmark(std::uint32_t(1 + pick(300)))) {
+                table->edit();
+                if (pick(4) == 0)
+                    table->field(QStringLiteral("Zak")).clear();
+                else
+                    table->field(QStringLiteral("Zak")).setFloat(quantities[pick(10)]);
+                if (pick(8) == 0)
+                    table->cancel();
+                else
+                    table->post();
+            }
+        } else if (what < 13) {
+            table->setFiltered(false);
+            if (table->gotoBookmark(std::uint32_t(1 + pick(300))))
+                table->deleteRecord();
+        } else if (what < 16) {
+            const char *filter = filters[pick(3)];
+            table->setFilter(QString::fromLatin1(filter));
+            table->setFiltered(*filter != 0);
+        } else {
+            pricing->ApplyMarkup(pick(2) == 0 ? QStringLiteral("10") : QStringLiteral("12"), settings, {});
+        }
+        const Walked walked = walkTotals(*table, pricing->priceField());
+        ASSERT_EQ(pricing->RecountTotals(), walked.sum) << "step " << step;
+        ASSERT_EQ(pricing->positionCount(), walked.positions) << "step " << step;
+        table->setFiltered(false);
+        const Walked all = walkTotals(*table, pricing->priceField());
+        // A deleted row may stay kept: it is out of view, so out of the sum.
+        std::map<std::uint32_t, double> kept = pricing->orderedRows();
+        std::erase_if(kept, [&](const auto &row) { return !table->isVisible(row.first); });
+        ASSERT_EQ(kept, all.ordered) << "step " << step;
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "config/ProgramFiles.h"
 #include "demo/DemoInstallation.h"
 #include "grid/DBGrid.h"
+#include "grid/FindBar.h"
 #include "grid/TableModel.h"
 #include "ordering_windows/uOrderFrm.h"
 #include "platform/fake/FakePlatform.h"
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
@@ -415,6 +417,39 @@ TEST_F(DemoOrdering, FindByAnyWordOnEitherLayout)
     }
     QTest::keyClick(find, Qt::Key_Escape);
     EXPECT_TRUE(w->dbGrid()->hasFocus());
+    closeWindows();
+}
+
+// A substance typed finds the drugs that hold it, after those that carry it
+// in their name; the count says how many came from the components.
+TEST_F(DemoOrdering, FindBySubstanceAfterTheNames)
+{
+    ordering::TOrderFrm *w = openBy(kx::testsupport::named<QAction>(frm, "acnPriceFull"), QStringLiteral("ПРАЙС"));
+    ASSERT_NE(w, nullptr);
+    auto *bar = w->findChild<grid::FindBar *>();
+    ASSERT_NE(bar, nullptr);
+    QElapsedTimer waiting;
+    waiting.start();
+    while (!bar->indexReady() && waiting.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_TRUE(bar->indexReady());
+    QTest::keyClick(w->dbGrid(), Qt::Key_F, Qt::ControlModifier);
+    QLineEdit *find = w->findChild<QLineEdit *>(QStringLiteral("edFind"));
+    ASSERT_NE(find, nullptr);
+    // "Дротаверин" typed on the Latin layout.
+    QTest::keyClicks(find, QStringLiteral("lhjnfdthby"));
+    const auto name = [&] { return w->table()->field(QStringLiteral("Name")).asString(); };
+    // The names that hold the word come first.
+    EXPECT_TRUE(name().startsWith(QStringLiteral("Дротаверин "))) << name().toStdString();
+    const std::size_t all = bar->matches().size();
+    const std::size_t bySubstance = bar->substanceMatchCount();
+    ASSERT_GT(bySubstance, 0u);
+    ASSERT_LT(bySubstance, all);
+    EXPECT_EQ(bar->countText(), QStringLiteral("1 из %1, по веществу %2").arg(all).arg(bySubstance));
+    // The last match is one whose name does not say it.
+    QTest::keyClick(find, Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_TRUE(name().startsWith(QStringLiteral("Но-шпа "))) << name().toStdString();
+    EXPECT_EQ(bar->countText(), QStringLiteral("%1 из %1, по веществу %2").arg(all).arg(bySubstance));
     closeWindows();
 }
 

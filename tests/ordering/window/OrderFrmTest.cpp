@@ -322,9 +322,20 @@ TEST_F(OrderWindow, MarkupSwitchesThePriceColumn)
         EXPECT_EQ(w->PriceField(), QStringLiteral("PRICE1"));
         const int priceColumn = w->dbGrid()->findColumn(QStringLiteral("PRICE1"));
         main.status.clear();
+        // The rows did not change: nothing tells the grid to walk the list again.
+        struct DataChanges : tables::TableObserver {
+            int count = 0;
+            void tableChanged(tables::Table &, tables::TableChange change, std::uint32_t) override
+            {
+                count += change == tables::TableChange::DataChanged;
+            }
+        } rowsRebuilt;
+        w->table()->addObserver(&rowsRebuilt);
         named<QComboBox>(w, "cbPay")
             ->setCurrentIndex(named<QComboBox>(w, "cbPay")->findText(QString::fromLatin1(c.markup)));
         emit named<QComboBox>(w, "cbPay")->activated(named<QComboBox>(w, "cbPay")->currentIndex());
+        w->table()->removeObserver(&rowsRebuilt);
+        EXPECT_EQ(rowsRebuilt.count, 0);
         EXPECT_EQ(w->PriceField(), QString::fromLatin1(c.priceField));
         EXPECT_EQ(w->dbGrid()->findColumn(QString::fromLatin1(c.priceField)), priceColumn);
         EXPECT_DOUBLE_EQ(w->OrderSum(), c.sum);
