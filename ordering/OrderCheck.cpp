@@ -72,7 +72,8 @@ std::vector<OrderDoubt> findOrderDoubts(const std::vector<OrderedPosition> &posi
         if (sum > rules.sumLimit)
             doubt.reasons << QStringLiteral("сумма %1 больше %2").arg(money(sum), money(rules.sumLimit));
         if (position.stock && position.quantity > *position.stock)
-            doubt.reasons << QStringLiteral("%1 шт., а в наличии %2").arg(count(position.quantity), count(*position.stock));
+            doubt.reasons
+                << QStringLiteral("%1 шт., а в наличии %2").arg(count(position.quantity), count(*position.stock));
         if (!doubt.reasons.isEmpty())
             doubts.push_back(std::move(doubt));
     }

@@ -32,9 +32,9 @@ void ProposalDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const double step = double(area.width()) / count;
     const bool selected = option.state & QStyle::State_Selected;
     const QVariant foreground = index.data(Qt::ForegroundRole);
-    QColor color = selected ? option.palette.color(QPalette::HighlightedText)
-                            : (foreground.isValid() ? foreground.value<QColor>()
-                                                    : option.palette.color(QPalette::Highlight));
+    QColor color = selected
+        ? option.palette.color(QPalette::HighlightedText)
+        : (foreground.isValid() ? foreground.value<QColor>() : option.palette.color(QPalette::Highlight));
     painter->save();
     for (int i = 0; i < count; ++i) {
         const double value = values[i].toDouble();
@@ -42,7 +42,8 @@ void ProposalDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         const int width = std::max(1, int(step) - 1);
         // An empty month keeps a hairline, so that the months can be counted.
         const int height = highest > 0 && value > 0 ? std::max(2, int(area.height() * value / highest)) : 1;
-        painter->fillRect(QRect(left, area.bottom() - height + 1, width, height), value > 0 ? color : color.lighter(170));
+        painter->fillRect(QRect(left, area.bottom() - height + 1, width, height),
+                          value > 0 ? color : color.lighter(170));
     }
     painter->restore();
 }

@@ -810,9 +810,8 @@ void TOrderFrm::acnCreateOrderExecute()
         return;
     // "Проверьте заказ": "Нет" makes nothing and shows the first doubtful position.
     try {
-        if (const std::optional<std::uint32_t> doubtful =
-                orderCheckRefusal(*table_, PriceField(), main->folder(windows::WorkFolder::Archive),
-                                  QDate::currentDate(), this)) {
+        if (const std::optional<std::uint32_t> doubtful = orderCheckRefusal(
+                *table_, PriceField(), main->folder(windows::WorkFolder::Archive), QDate::currentDate(), this)) {
             table_->gotoBookmark(*doubtful);
             DBGrid->setFocus();
             return;

@@ -105,8 +105,8 @@ void TProposalFrm::buildForm()
     tvProposal->setColumnWidth(ProposalModel::Firm, digit * 18);
     for (const int column : {int(ProposalModel::Usual), int(ProposalModel::InOrder), int(ProposalModel::Proposed),
                              int(ProposalModel::Price), int(ProposalModel::Sum)})
-        tvProposal->setColumnWidth(column,
-                                   std::max(widthOf(model_->headerData(column, Qt::Horizontal).toString()), digit * 10));
+        tvProposal->setColumnWidth(
+            column, std::max(widthOf(model_->headerData(column, Qt::Horizontal).toString()), digit * 10));
     tvProposal->horizontalHeader()->setStretchLastSection(false);
 
     lbTotal = new QLabel(this);
@@ -232,8 +232,7 @@ void TProposalFrm::btTransferClick()
     showStatus(said);
 }
 
-TProposalFrm *OpenProposalWindow(windows::MainFrmServices &main, const QString &pricePath,
-                                 const QString &archiveFolder)
+TProposalFrm *OpenProposalWindow(windows::MainFrmServices &main, const QString &pricePath, const QString &archiveFolder)
 {
     TProposalFrm *window = nullptr;
     try {

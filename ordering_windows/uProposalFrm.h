@@ -26,8 +26,8 @@ class TProposalFrm : public windows::TSaveChildFrm {
     Q_OBJECT
 public:
     // The archive is read once for the longest choice; the price list once.
-    TProposalFrm(QWidget *owner, const QString &pricePath, const QString &archiveFolder,
-                 windows::MainFrmServices &main, const QDate &today = QDate::currentDate());
+    TProposalFrm(QWidget *owner, const QString &pricePath, const QString &archiveFolder, windows::MainFrmServices &main,
+                 const QDate &today = QDate::currentDate());
 
     static QString caption() { return QStringLiteral("ПРЕДЛОЖЕНИЕ"); }
 

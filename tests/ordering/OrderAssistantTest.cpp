@@ -58,12 +58,8 @@ TEST(OrderHistory, MedianOfQuantities)
         std::vector<double> quantities;
         double median;
     };
-    for (const Case &c : std::vector<Case>{{{}, 0},
-                                           {{7}, 7},
-                                           {{5, 1, 3}, 3},
-                                           {{4, 1, 3, 10}, 3.5},
-                                           {{2, 2, 2, 50}, 2},
-                                           {{9, 1}, 5}}) {
+    for (const Case &c :
+         std::vector<Case>{{{}, 0}, {{7}, 7}, {{5, 1, 3}, 3}, {{4, 1, 3, 10}, 3.5}, {{2, 2, 2, 50}, 2}, {{9, 1}, 5}}) {
         SCOPED_TRACE(::testing::PrintToString(c.quantities));
         EXPECT_DOUBLE_EQ(ordering::medianQuantity(c.quantities), c.median);
     }
@@ -75,8 +71,7 @@ TEST(OrderHistory, MedianOfQuantities)
 TEST(OrderHistory, ReadFromTheArchiveTables)
 {
     QTemporaryDir dir;
-    writeArchive(dir.path(),
-                 {{1, 1, QDate(2026, 10, 20)}, {2, 2, QDate(2026, 9, 1)}, {3, 3, QDate(2026, 12, 1)}},
+    writeArchive(dir.path(), {{1, 1, QDate(2026, 10, 20)}, {2, 2, QDate(2026, 9, 1)}, {3, 3, QDate(2026, 12, 1)}},
                  {{1, 100, 2}, {1, 100, 3}, {1, 200, 1}, {2, 100, 4}, {3, 100, 1}, {9, 100, 50}});
     ordering::OrderHistory all = ordering::readOrderHistory(dir.path());
     ASSERT_EQ(all.size(), 2);
@@ -88,8 +83,8 @@ TEST(OrderHistory, ReadFromTheArchiveTables)
     EXPECT_DOUBLE_EQ(drug.orders[1].quantity, 5); // 2 + 3 in order 1
     EXPECT_EQ(drug.orders[2].number, 3);
 
-    const ordering::OrderHistory recent = ordering::readOrderHistory(
-        dir.path(), QDate(2026, 10, 1), [](std::int64_t code) { return code == 100; });
+    const ordering::OrderHistory recent =
+        ordering::readOrderHistory(dir.path(), QDate(2026, 10, 1), [](std::int64_t code) { return code == 100; });
     ASSERT_EQ(recent.size(), 1);
     EXPECT_EQ(recent[100].orders.size(), 2u);
 
@@ -104,13 +99,13 @@ TEST(OrderProposal, ProposedQuantity)
         double inOrder;
         int proposed;
     };
-    for (const Case &c : std::vector<Case>{
-             {12, 6, 0, 2}, // exactly 2 a month
-             {13, 6, 0, 3}, // rounded up
-             {13, 6, 1, 2}, // less what is in the order
-             {13, 6, 5, 0}, // never below 0
-             {0.3 + 0.6 + 0.1 + 5, 6, 0, 1}, // a sum a hair above a whole number is that number
-             {5, 1, 0, 5}}) {
+    for (const Case &c :
+         std::vector<Case>{{12, 6, 0, 2}, // exactly 2 a month
+                           {13, 6, 0, 3}, // rounded up
+                           {13, 6, 1, 2}, // less what is in the order
+                           {13, 6, 5, 0}, // never below 0
+                           {0.3 + 0.6 + 0.1 + 5, 6, 0, 1}, // a sum a hair above a whole number is that number
+                           {5, 1, 0, 5}}) {
         SCOPED_TRACE(::testing::Message() << c.ordered << "/" << c.months << "-" << c.inOrder);
         EXPECT_EQ(ordering::proposedQuantity(c.ordered, c.months, c.inOrder), c.proposed);
     }
@@ -127,8 +122,8 @@ TEST(OrderProposal, LinesFromHistoryAndPriceList)
     history.insert(4, drugOrders({{QDate(2026, 10, 3), 3}, {QDate(2026, 10, 20), 3}}));
     history[4].name = QStringLiteral("Исчезнувший");
     ordering::PriceFactsByDrug prices;
-    prices.insert(1, {.recno = 11, .name = QStringLiteral("Бинт"), .firm = QStringLiteral("Ф"), .inOrder = 1,
-                      .price = 10.5});
+    prices.insert(
+        1, {.recno = 11, .name = QStringLiteral("Бинт"), .firm = QStringLiteral("Ф"), .inOrder = 1, .price = 10.5});
     prices.insert(2, {.recno = 12, .name = QStringLiteral("Анальгин")});
     prices.insert(3, {.recno = 13, .name = QStringLiteral("Вата")});
 
