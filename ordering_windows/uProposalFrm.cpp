@@ -27,6 +27,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QTableView>
@@ -107,7 +108,8 @@ void TProposalFrm::buildForm()
                              int(ProposalModel::Price), int(ProposalModel::Sum)})
         tvProposal->setColumnWidth(
             column, std::max(widthOf(model_->headerData(column, Qt::Horizontal).toString()), digit * 10));
-    tvProposal->horizontalHeader()->setStretchLastSection(false);
+    // The names take what the window has to spare.
+    tvProposal->horizontalHeader()->setSectionResizeMode(ProposalModel::Name, QHeaderView::Stretch);
 
     lbTotal = new QLabel(this);
     lbTotal->setObjectName(QStringLiteral("lbTotal"));
@@ -151,10 +153,14 @@ void TProposalFrm::propose()
     model_->setLines(proposeOrder(history_, prices_, months, today_), proposalStart(today_, months));
     // Each month a bar of a few pixels at least.
     const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    tvProposal->setColumnWidth(ProposalModel::Months, std::max(digit * 10, months * 7 + 8));
-    if (model_->rowCount() > 0)
+    const int title =
+        fontMetrics().horizontalAdvance(model_->headerData(ProposalModel::Months, Qt::Horizontal).toString());
+    tvProposal->setColumnWidth(ProposalModel::Months, std::max({digit * 10, title + 16, months * 7 + 8}));
+    if (model_->rowCount() > 0) {
         tvProposal->setCurrentIndex(model_->index(0, ProposalModel::Proposed));
-    else
+        tvProposal->scrollToTop();
+        tvProposal->horizontalScrollBar()->setValue(0); // the names in sight
+    } else
         showStatus(QStringLiteral("В архиве нет препаратов, заказанных хотя бы дважды за %1 мес.").arg(months));
     btTransfer->setEnabled(model_->rowCount() > 0);
 }

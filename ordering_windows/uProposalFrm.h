@@ -35,6 +35,8 @@ public:
     // The total line at the bottom.
     QString totalText() const;
 
+    QSize sizeHint() const override { return {860, 420}; }
+
     void sbMonthsChange();
     void btTransferClick();
 
