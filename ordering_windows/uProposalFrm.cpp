@@ -227,6 +227,11 @@ void TProposalFrm::btTransferClick()
         platform::messages().showError(kx::userMessage(error), this);
         return;
     }
+    if (done == 0) {
+        // The order window kept a quantity it could not post: the proposal stays for another try.
+        showStatus(QStringLiteral("Ничего не перенесено: в окне «ЗАКАЗ» не записано введённое количество"));
+        return;
+    }
     QString said = QStringLiteral("В заказ перенесено %1 поз. на сумму %2").arg(done).arg(moneyText(sum));
     if (aboveStock > 0)
         said += QStringLiteral("; больше, чем в наличии: %1 поз. (отмечены красным)").arg(aboveStock);

@@ -2,8 +2,10 @@
 // (kxdbf genprice) and an archive of 5 000 orders of 20 positions over the
 // last two years, most of them drugs of the list. Prints the time from the
 // call to the first rows painted, the change of the months and the transfer
-// of the proposal into the order window. Run by hand, not a test.
+// of the proposal into the order window, and the check "Проверьте заказ" over
+// the order it made. Run by hand, not a test.
 #include "config/ProgramFiles.h"
+#include "ordering_windows/OrderCheckQuestion.h"
 #include "ordering_windows/ProposalModel.h"
 #include "ordering_windows/uOrderFrm.h"
 #include "ordering_windows/uProposalFrm.h"
@@ -188,7 +190,7 @@ int main(int argc, char **argv)
     generateArchive(base + QStringLiteral("Archiv/"), codes);
 
     BenchMainFrm main(base);
-    std::vector<double> open, months, transfer;
+    std::vector<double> open, months, transfer, check;
     int lines = 0;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer clock;
@@ -212,6 +214,17 @@ int main(int argc, char **argv)
         QApplication::processEvents();
         transfer.push_back(clock.nsecsElapsed() / 1e6);
         main.closeAll();
+        {
+            // "Проверьте заказ" over the order just made (the question answered "Нет").
+            tables::Table prices(pricePath);
+            prices.open();
+            prices.setFilter(QStringLiteral("Zak<>0"));
+            prices.setFiltered(true);
+            clock.restart();
+            ordering::orderCheckRefusal(prices, QStringLiteral("Price1"), base + QStringLiteral("Archiv/"),
+                                        QDate::currentDate(), nullptr);
+            check.push_back(clock.nsecsElapsed() / 1e6);
+        }
         // The next run proposes over the same list again.
         tables::Table prices(pricePath);
         prices.open();
@@ -228,6 +241,7 @@ int main(int argc, char **argv)
                 *std::min_element(open.begin(), open.end()));
     std::printf("months changed and repainted: median %.1f ms\n", median(months));
     std::printf("transferred into a new order window: median %.1f ms\n", median(transfer));
+    std::printf("order check over those positions: median %.1f ms\n", median(check));
     config::setProgramFolder(QString());
     return 0;
 }

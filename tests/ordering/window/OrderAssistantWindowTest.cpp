@@ -298,4 +298,20 @@ TEST_F(Assistant, ProposalIsEditedAndTransferredIntoTheOrder)
         << main.status.toStdString();
 }
 
+// An archive that cannot be read is said, naming the file; no window opens.
+TEST_F(Assistant, DamagedArchiveOpensNoProposal)
+{
+    writeArchive({{1, 1, today}}, {{1, 100, 1}});
+    createPrices({{.name = QStringLiteral("БИНТ"), .price1 = 10, .code = 100}});
+    QFile positions(file(QStringLiteral("ArchivPos.dbf")));
+    ASSERT_TRUE(positions.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    positions.write("garbage, no table");
+    positions.close();
+    EXPECT_EQ(ordering::OpenProposalWindow(main, pricePath, dir.path()), nullptr);
+    ASSERT_EQ(fake.messages().errors().size(), 1);
+    EXPECT_TRUE(fake.messages().errors().front().contains(QStringLiteral("ArchivPos.dbf")))
+        << fake.messages().errors().front().toStdString();
+    EXPECT_FALSE(main.childExists(QStringLiteral("ПРЕДЛОЖЕНИЕ")));
+}
+
 } // namespace
