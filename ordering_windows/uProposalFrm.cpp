@@ -28,7 +28,6 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -143,8 +142,6 @@ void TProposalFrm::buildForm()
     connect(model_, &ProposalModel::totalChanged, this, &TProposalFrm::showTotal);
     connect(btTransfer, &QPushButton::clicked, this, &TProposalFrm::btTransferClick);
     connect(btClose, &QPushButton::clicked, this, &TProposalFrm::closeWindow);
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { closeWindow(); });
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
 }
 
 void TProposalFrm::propose()
