@@ -19,6 +19,9 @@ int AddQuantities(tables::Table &table, const std::vector<AddedQuantity> &added)
     for (const AddedQuantity &row : added) {
         if (row.quantity <= 0 || !table.gotoBookmark(row.recno))
             continue;
+        if (const tables::Field code = table.findField(u"CodePst");
+            row.drug != 0 && code.isValid() && code.asInteger() != row.drug)
+            continue;
         const double was = numberOrZero(table.field(u"Zak"));
         table.edit();
         table.field(u"Zak").setFloat(was + row.quantity);

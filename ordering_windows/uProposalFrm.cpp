@@ -205,7 +205,7 @@ void TProposalFrm::btTransferClick()
     for (const ProposalLine &line : model_->lines()) {
         if (!line.inPrice || line.proposed <= 0)
             continue;
-        added.push_back({line.row.recno, double(line.proposed)});
+        added.push_back({line.row.recno, double(line.proposed), line.drug});
         if (line.row.stock && line.row.inOrder + line.proposed > *line.row.stock)
             ++aboveStock;
     }
@@ -230,6 +230,9 @@ void TProposalFrm::btTransferClick()
         return;
     }
     QString said = QStringLiteral("В заказ перенесено %1 поз. на сумму %2").arg(done).arg(moneyText(sum));
+    if (done < int(added.size()))
+        said += QStringLiteral("; не перенесено %1 поз.: прайс-лист сменился, откройте предложение заново")
+                    .arg(int(added.size()) - done);
     if (aboveStock > 0)
         said += QStringLiteral("; больше, чем в наличии: %1 поз. (отмечены красным)").arg(aboveStock);
     closeWindow();

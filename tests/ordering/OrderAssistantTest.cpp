@@ -2,6 +2,7 @@
 // usual quantity, the proposed order and the check before an order is made.
 #include "tests/support/OrderFixtures.h"
 
+#include "ordering/AddQuantities.h"
 #include "ordering/OrderCheck.h"
 #include "ordering/OrderHistory.h"
 #include "ordering/OrderProposal.h"
@@ -213,6 +214,37 @@ TEST(OrderCheck, QuestionListsTwentyThenTheCount)
         EXPECT_FALSE(text.contains(QStringLiteral("Препарат 21 —")));
         EXPECT_EQ(text.contains(QStringLiteral("и ещё 3")), count == 23);
     }
+}
+
+// Quantities go onto what the rows hold, also onto rows the order's filter
+// hides, each through a post; a row that holds another drug now is left.
+TEST(AddQuantities, AddsToTheRowsItWasChosenFor)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("price.dbf"));
+    createPriceTable(path,
+                     {{.name = QStringLiteral("А"), .zak = 2, .code = 10},
+                      {.name = QStringLiteral("Б"), .code = 20},
+                      {.name = QStringLiteral("В"), .code = 30}});
+    tables::Table table(path);
+    table.open();
+    table.setFilter(QStringLiteral("Zak<>0"));
+    table.setFiltered(true);
+    table.first();
+    int posts = 0;
+    table.afterPost = [&posts](tables::Table &) { ++posts; };
+    const int added = ordering::AddQuantities(table, {{1, 3, 10}, {2, 4, 20}, {3, 5, 99}, {2, 0, 20}});
+    EXPECT_EQ(added, 2);
+    EXPECT_EQ(posts, 2);
+    EXPECT_TRUE(table.isFiltered());
+    EXPECT_EQ(table.recNo(), 1u);
+    table.close();
+    std::vector<QVariant> zak;
+    for (const StoredRecord &record : readAll(path))
+        zak.push_back(record.at(QStringLiteral("ZAK")));
+    EXPECT_DOUBLE_EQ(zak.at(0).toDouble(), 5);
+    EXPECT_DOUBLE_EQ(zak.at(1).toDouble(), 4);
+    EXPECT_TRUE(zak.at(2).isNull() || zak.at(2).toDouble() == 0);
 }
 
 } // namespace
