@@ -23,6 +23,9 @@ public:
     virtual void openOrderWindow(windows::MainFrmServices &main, ordering::OrderWindowMode mode,
                                  const QString &tablePath) = 0;
     // acnArchive: archive folder + "Archiv.dbf" and + "ArchivPos.dbf", mode word "ЗАКАЗ".
+    // acnProposal: "ПРЕДЛОЖЕНИЕ" over price.dbf and the archive folder.
+    virtual void openProposalWindow(windows::MainFrmServices &main, const QString &pricePath,
+                                    const QString &archiveFolder) = 0;
     virtual void openArchiveWindow(windows::MainFrmServices &main, const QString &archivePath,
                                    const QString &positionsPath, const QString &mode) = 0;
     // acnPrescription: caption "Рецепты", prescriptions folder + "prescr.dbf".

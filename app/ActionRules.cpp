@@ -21,6 +21,7 @@ ActionStates evaluateActionRules(const ActionRuleInputs &in)
     s.outboundn = !f && !in.priceOpen;
     s.outboundnOrder = !f;
     s.tableItems = !f;
+    s.proposal = !f && in.priceTableExists && in.archiveTablesExist && !in.proposalOpen;
     return s;
 }
 

@@ -20,6 +20,8 @@ struct ActionRuleInputs {
     bool referencesFolderEmpty = true;
     bool archiveFolderEmpty = true;
     bool priceTableExists = false; // price folder + "price.dbf"
+    bool archiveTablesExist = false; // archive folder + "Archiv.dbf" and "ArchivPos.dbf"
+    bool proposalOpen = false; // child "ПРЕДЛОЖЕНИЕ"
 };
 
 // The actions that have a rule; all others stay enabled.
@@ -39,6 +41,7 @@ struct ActionStates {
     bool outboundn = true;
     bool outboundnOrder = true;
     bool tableItems = true; // the reference and invoice menus' tables
+    bool proposal = true; // "Предложить заказ..."
 
     bool operator==(const ActionStates &) const = default;
 };

@@ -41,6 +41,7 @@ MainActions::MainActions(QWidget *owner)
       acnArchive(makeAction(owner, "acnArchive", QStringLiteral("Архив"))),
       acnInvoice(makeAction(owner, "acnInvoice", QStringLiteral("Накладные"))),
       acnReference(makeAction(owner, "acnReference", QStringLiteral("Справочники"))),
+      acnProposal(makeAction(owner, "acnProposal", QStringLiteral("Предложить заказ..."))),
       acnRefresh(makeAction(owner, "acnRefresh", QStringLiteral("Обновить"))),
       acnRefreshAll(makeAction(owner, "acnRefreshAll", QStringLiteral("Обновить"))),
       acnRefreshInv(makeAction(owner, "acnRefreshInv", QStringLiteral("Накладные"))),
@@ -73,6 +74,7 @@ MainActions::MainActions(QWidget *owner)
 
     pmZakaz->addAction(acnOrder);
     setDefaultItem(pmZakaz, acnOrder);
+    pmZakaz->addAction(acnProposal);
 
     pmRefresh->addAction(acnRefreshAll);
     setDefaultItem(pmRefresh, acnRefreshAll);

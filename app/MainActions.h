@@ -19,6 +19,7 @@ struct MainActions {
 
     QAction *acnPrice, *acnPriceFull, *acnNewPrice, *acnPrescription, *acnOutboundn;
     QAction *acnOrder, *acnOutboundnOrder, *acnArchive, *acnInvoice, *acnReference;
+    QAction *acnProposal; // "Предложить заказ...": an order proposed from the archive
     QAction *acnRefresh, *acnRefreshAll, *acnRefreshInv, *acnSend, *acnDelete, *acnConnect;
     QAction *acnTools, *acnWindow, *WindowCascade1, *WindowArrange1, *WindowClose1;
 

@@ -24,6 +24,11 @@ void PendingActionHooks::openOrderWindow(windows::MainFrmServices &main, orderin
     report(main, ordering::orderWindowCaption(mode));
 }
 
+void PendingActionHooks::openProposalWindow(windows::MainFrmServices &main, const QString &, const QString &)
+{
+    report(main, QStringLiteral("Предложение заказа"));
+}
+
 void PendingActionHooks::openArchiveWindow(windows::MainFrmServices &main, const QString &, const QString &,
                                            const QString &)
 {

@@ -10,6 +10,8 @@ class PendingActionHooks : public ActionHooks {
 public:
     void openOrderWindow(windows::MainFrmServices &main, ordering::OrderWindowMode mode,
                          const QString &tablePath) override;
+    void openProposalWindow(windows::MainFrmServices &main, const QString &pricePath,
+                            const QString &archiveFolder) override;
     void openArchiveWindow(windows::MainFrmServices &main, const QString &archivePath, const QString &positionsPath,
                            const QString &mode) override;
     void openPrescriptionsWindow(windows::MainFrmServices &main, const QString &caption,

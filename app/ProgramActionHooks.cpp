@@ -4,6 +4,7 @@
 #include "exchange_windows/DialUpWindow.h"
 #include "exchange_windows/TransferActions.h"
 #include "ordering_windows/OrderWindows.h"
+#include "ordering_windows/uProposalFrm.h"
 #include "prescriptions_windows/PrescriptionWindows.h"
 #include "settings_windows/ToolsWindow.h"
 #include "windows/TableWindows.h"
@@ -16,6 +17,12 @@ void ProgramActionHooks::openOrderWindow(windows::MainFrmServices &main, orderin
                                          const QString &tablePath)
 {
     ordering::OpenOrderWindow(main, mode, tablePath);
+}
+
+void ProgramActionHooks::openProposalWindow(windows::MainFrmServices &main, const QString &pricePath,
+                                            const QString &archiveFolder)
+{
+    ordering::OpenProposalWindow(main, pricePath, archiveFolder);
 }
 
 void ProgramActionHooks::openArchiveWindow(windows::MainFrmServices &main, const QString &archivePath,

@@ -19,6 +19,7 @@
 #include "exchange/OldTables.h"
 #include "exchange_windows/MainFeedback.h"
 #include "ordering/OrderJournal.h"
+#include "ordering_windows/uProposalFrm.h"
 #include "platform/Connectivity.h"
 #include "platform/FileSystem.h"
 #include "platform/Services.h"
@@ -213,6 +214,12 @@ void TMainFrm::connectActions()
     connect(a.acnOrder, &QAction::triggered, this, order(OrderWindowMode::Order, WorkFolder::Price));
     connect(a.acnOutboundn, &QAction::triggered, this, order(OrderWindowMode::Price, WorkFolder::Narcotics));
     connect(a.acnOutboundnOrder, &QAction::triggered, this, order(OrderWindowMode::Order, WorkFolder::Narcotics));
+    connect(a.acnProposal, &QAction::triggered, this, [this] {
+        if (!tableWindowsAllowed())
+            return;
+        hooks_->openProposalWindow(*this, fileIn(folders_[WorkFolder::Price], schema::kPrice),
+                                   folders_[WorkFolder::Archive]);
+    });
     connect(a.acnArchive, &QAction::triggered, this, [this] {
         if (!tableWindowsAllowed())
             return;
@@ -335,6 +342,9 @@ void TMainFrm::ActionList1Update()
     in.referencesFolderEmpty = platform::IsFolderEmpty(folders_[WorkFolder::References]);
     in.archiveFolderEmpty = platform::IsFolderEmpty(folders_[WorkFolder::Archive]);
     in.priceTableExists = fileExists(folders_[WorkFolder::Price], schema::kPrice);
+    in.archiveTablesExist = fileExists(folders_[WorkFolder::Archive], schema::kArchive)
+        && fileExists(folders_[WorkFolder::Archive], schema::kArchivePositions);
+    in.proposalOpen = childExists(ordering::TProposalFrm::caption());
 
     const ActionStates s = evaluateActionRules(in);
     const MainActions &a = actions_;
@@ -352,6 +362,7 @@ void TMainFrm::ActionList1Update()
     a.acnArchive->setEnabled(s.archive);
     a.acnPrescription->setEnabled(s.prescription);
     a.acnOutboundn->setEnabled(s.outboundn);
+    a.acnProposal->setEnabled(s.proposal);
     for (const TableAction &t : tableActions_)
         t.action->setEnabled(s.tableItems && !childExists(t.caption));
 }

@@ -10,8 +10,10 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace demo {
 
@@ -83,7 +85,9 @@ void writePriceTable(const QString &path, int rows, unsigned seed, const QDate &
         ++id;
         // Some rows expire within half a year, which the order window marks.
         const QDate date = today.addDays(rng.bounded(100) < 8 ? 30 + rng.bounded(150) : 200 + rng.bounded(900));
-        appendPriceRow(t, id, row, rng.bounded(100) < 5 ? 0 : 1 + rng.bounded(400), rng.bounded(100) < 7, date);
+        // The rows a first order starts with are in stock.
+        appendPriceRow(t, id, row, std::max(id <= 10 ? 50 : 0, rng.bounded(100) < 5 ? 0 : 1 + rng.bounded(400)),
+                       rng.bounded(100) < 7, date);
     }
 }
 
@@ -241,62 +245,112 @@ void writeArchive(const QString &archivePath, const QString &positionsPath, cons
             {QStringLiteral("FIRM"), K::String, 40},
             {QStringLiteral("CNTR"), K::String, 20}},
            tables::kDefaultCreateLanguageId);
-    // Two orders in each of the last three months, this one included; the
-    // first rows of the price list come back in several of them, so the drug
-    // statistics have something to count.
     tables::Table price(pricePath);
     price.setReadOnly(true);
     price.open();
+    struct Drug {
+        std::int64_t code = 0;
+        QString name, firm, country;
+        double price = 0;
+    };
+    std::vector<Drug> list;
+    for (price.first(); !price.eof(); price.next())
+        list.push_back({price.field(u"CODEPST").asInteger(), price.field(u"NAME").asString().trimmed(),
+                        price.field(u"FIRM").asString().trimmed(), price.field(u"CNTR").asString().trimmed(),
+                        price.field(u"PRICE1").asFloat()});
+    if (list.empty())
+        return;
+    // Two drugs the list no longer holds, still in the pharmacy's history.
+    const std::vector<Drug> gone = {{90001, QStringLiteral("Валокордин капли 20 мл"),
+                                     QStringLiteral("Кревель Мойзельбах"), QStringLiteral("Германия"), 95.40},
+                                    {90002, QStringLiteral("Корвалол таблетки 20 шт."), QStringLiteral("Фармстандарт"),
+                                     QStringLiteral("Россия"), 48.10}};
+
+    struct Line {
+        const Drug *drug;
+        int quantity;
+    };
+    struct Order {
+        QDate date;
+        std::vector<Line> lines;
+    };
+    const auto drugAt = [&list](int index) { return &list[std::size_t(index) % list.size()]; };
+    // Twice a month for seven months, then the first day of this month and
+    // yesterday: the same twenty drugs (the rows from the eleventh on) in
+    // most orders, a few others now and then, the first rows of the list in
+    // the orders of the 5th only (never in the last days, so that a first
+    // order of them is not questioned).
+    std::vector<Order> orders;
+    const QDate thisMonth(today.year(), today.month(), 1);
+    int serial = 0;
+    const auto regular = [&](Order &order, int every) {
+        for (int i = 0; i < 20; ++i)
+            if ((i + serial) % every != 0)
+                order.lines.push_back({drugAt(10 + i), 1 + i % 5 + (i * 7 + serial) % 3});
+    };
+    for (int monthsBack = 7; monthsBack >= 1; --monthsBack) {
+        const QDate month = thisMonth.addMonths(-monthsBack);
+        for (const int day : {5, 19}) {
+            ++serial;
+            Order order{QDate(month.year(), month.month(), day), {}};
+            if (day == 5)
+                for (int i = 0; i < 5; ++i)
+                    order.lines.push_back({drugAt(i), 4 + (i + serial) % 3});
+            regular(order, 3);
+            for (int k = 0; k < 3; ++k)
+                order.lines.push_back({drugAt(30 + (serial * 13 + k * 29) % 170), 1 + k});
+            if (monthsBack >= 3)
+                order.lines.push_back({&gone[std::size_t(serial % 2)], 2 + serial % 3});
+            orders.push_back(std::move(order));
+        }
+    }
+    ++serial;
+    Order first{thisMonth, {}};
+    regular(first, 4);
+    orders.push_back(std::move(first));
+    ++serial;
+    Order yesterday{today.addDays(-1), {}};
+    for (int i = 0; i < 4; ++i)
+        yesterday.lines.push_back({drugAt(10 + i), 2});
+    orders.push_back(std::move(yesterday));
+
     tables::Table headers(archivePath);
     tables::Table positions(positionsPath);
     headers.open();
     positions.open();
-    int headerId = 0;
     int positionId = 0;
     int number = 0;
     int year = 0;
-    for (int monthsBack = 2; monthsBack >= 0; --monthsBack) {
-        for (int half = 0; half < 2; ++half) {
-            const QDate first = today.addMonths(-monthsBack);
-            // Never after today: this month's orders are from its first day and from today.
-            const int day = monthsBack > 0 ? (half == 0 ? 5 : 19) : (half == 0 ? 1 : today.day());
-            const QDate date(first.year(), first.month(), day);
-            if (date.year() != year) {
-                year = date.year();
-                number = 0;
-            }
-            ++headerId;
-            double sum = 0;
-            price.first();
-            for (int skip = 0; skip < headerId % 3 && !price.eof(); ++skip)
-                price.next();
-            for (int line = 0; line < 4 + headerId % 3 && !price.eof(); ++line) {
-                const int quantity = 1 + (headerId + line) % 5;
-                const double unit = price.field(u"PRICE1").asFloat();
-                positions.append();
-                positions.field(u"IDROW").setInteger(++positionId);
-                positions.field(u"PARENT").setInteger(headerId);
-                positions.field(u"DRUG").setInteger(price.field(u"CODEPST").asInteger());
-                positions.field(u"QNT").setInteger(quantity);
-                positions.field(u"PRICE").setFloat(unit);
-                positions.field(u"NAME").setString(price.field(u"NAME").asString());
-                positions.field(u"FIRM").setString(price.field(u"FIRM").asString());
-                positions.field(u"CNTR").setString(price.field(u"CNTR").asString());
-                positions.post();
-                sum += unit * quantity;
-                for (int step = 0; step < 2 && !price.eof(); ++step)
-                    price.next();
-            }
-            headers.append();
-            headers.field(u"IDROW").setInteger(headerId);
-            headers.field(u"NUMZ").setInteger(++number);
-            headers.field(u"DATEZ").setDate(date);
-            headers.field(u"SUMMA").setFloat(rounded(sum));
-            headers.field(u"PODR").setString(half == 0 ? QStringLiteral("Аптека №1") : QStringLiteral("Аптека №2"));
-            headers.field(u"YEAR").setInteger(date.year());
-            headers.field(u"MONTH").setInteger(date.month());
-            headers.post();
+    int headerId = 0;
+    for (const Order &order : orders) {
+        if (order.date.year() != year) {
+            year = order.date.year();
+            number = 0;
         }
+        ++headerId;
+        double sum = 0;
+        for (const Line &line : order.lines) {
+            positions.append();
+            positions.field(u"IDROW").setInteger(++positionId);
+            positions.field(u"PARENT").setInteger(headerId);
+            positions.field(u"DRUG").setInteger(line.drug->code);
+            positions.field(u"QNT").setInteger(line.quantity);
+            positions.field(u"PRICE").setFloat(line.drug->price);
+            positions.field(u"NAME").setString(line.drug->name);
+            positions.field(u"FIRM").setString(line.drug->firm);
+            positions.field(u"CNTR").setString(line.drug->country);
+            positions.post();
+            sum += line.drug->price * line.quantity;
+        }
+        headers.append();
+        headers.field(u"IDROW").setInteger(headerId);
+        headers.field(u"NUMZ").setInteger(++number);
+        headers.field(u"DATEZ").setDate(order.date);
+        headers.field(u"SUMMA").setFloat(rounded(sum));
+        headers.field(u"PODR").setString(headerId % 2 == 0 ? QStringLiteral("Аптека №1") : QStringLiteral("Аптека №2"));
+        headers.field(u"YEAR").setInteger(order.date.year());
+        headers.field(u"MONTH").setInteger(order.date.month());
+        headers.post();
     }
 }
 

@@ -16,7 +16,8 @@ void writeWorkScheme(const QString &path);
 void writeMakers(const QString &path);
 void writeCountries(const QString &path);
 void writeInvoice(const QString &path, const QString &pricePath, int number, const QDate &date);
-// Six archived orders over the last three months up to `today`, made of price rows.
+// Sixteen archived orders over the last seven months up to yesterday, most of
+// them of the same twenty drugs of the list, two drugs the list lacks.
 void writeArchive(const QString &archivePath, const QString &positionsPath, const QString &pricePath,
                   const QDate &today);
 void writeOrderTemplate(const QString &path);

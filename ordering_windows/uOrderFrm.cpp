@@ -2,6 +2,7 @@
 
 #include "errors/KxError.h"
 
+#include "OrderCheckQuestion.h"
 #include "PrintOrderAction.h"
 #include "QuantityCheck.h"
 
@@ -718,6 +719,16 @@ void TOrderFrm::btClearOrderClick()
     btRestoreOrder->setEnabled(!clearedOrder_.empty());
 }
 
+int TOrderFrm::addQuantities(const std::vector<AddedQuantity> &added)
+{
+    if (!hasTable() || !DBGrid->postPendingEdit())
+        return 0;
+    const int count = AddQuantities(*table_, added);
+    if (count > 0)
+        setOrderPageVisible(true);
+    return count;
+}
+
 void TOrderFrm::btRestoreOrderClick()
 {
     if (!hasTable() || clearedOrder_.empty())
@@ -818,6 +829,18 @@ void TOrderFrm::acnCreateOrderExecute()
     windows::MainFrmServices *main = services();
     if (!DBGrid->postPendingEdit())
         return;
+    // "Проверьте заказ": "Нет" makes nothing and shows the first doubtful position.
+    try {
+        if (const std::optional<std::uint32_t> doubtful = orderCheckRefusal(
+                *table_, PriceField(), main->folder(windows::WorkFolder::Archive), QDate::currentDate(), this)) {
+            table_->gotoBookmark(*doubtful);
+            DBGrid->setFocus();
+            return;
+        }
+    } catch (const std::exception &error) {
+        platform::messages().showError(kx::userMessage(error), this);
+        return;
+    }
     const config::SettingsAccessors settings(config::settingsFileName());
     OrderInput input;
     input.prices = table_.get();

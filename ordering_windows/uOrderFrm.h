@@ -1,6 +1,7 @@
 #pragma once
 
 #include "grid/GridEvents.h"
+#include "ordering/AddQuantities.h"
 #include "ordering/ClearQuantities.h"
 #include "tables/Field.h"
 #include "tables/TableObserver.h"
@@ -77,6 +78,9 @@ public:
     const std::vector<int> &customerIds() const { return CustomerIds; }
     // The page "Инфо" made the current one.
     void showInfoPage();
+    // Adds quantities to their rows as typing would (totals, row marks);
+    // the page "Заказ" is shown. Returns the number of rows changed.
+    int addQuantities(const std::vector<AddedQuantity> &added);
 
 protected:
     void FormClose() override;

@@ -13,6 +13,7 @@ ActionRuleInputs ready()
     ActionRuleInputs in;
     in.ordersFolderEmpty = in.invoicesFolderEmpty = in.referencesFolderEmpty = in.archiveFolderEmpty = false;
     in.priceTableExists = true;
+    in.archiveTablesExist = true;
     return in;
 }
 
@@ -29,7 +30,8 @@ const RuleCase kCases[] = {
     {"transfer running", [](ActionRuleInputs &in) { in.transferRunning = true; },
      [](ActionStates &s) {
          s.connect = s.refresh = s.send = s.invoice = s.order = s.price = s.priceFull = s.newPrice = s.tools =
-             s.reference = s.archive = s.prescription = s.outboundn = s.outboundnOrder = s.tableItems = false;
+             s.reference = s.archive = s.prescription = s.outboundn = s.outboundnOrder = s.tableItems = s.proposal =
+                 false;
      }},
     {"connected", [](ActionRuleInputs &in) { in.connected = true; }, [](ActionStates &s) { s.connect = false; }},
     {"dial-up window open", [](ActionRuleInputs &in) { in.dialUpOpen = true; },
@@ -43,7 +45,11 @@ const RuleCase kCases[] = {
     {"archive folder empty", [](ActionRuleInputs &in) { in.archiveFolderEmpty = true; },
      [](ActionStates &s) { s.archive = false; }},
     {"no price table", [](ActionRuleInputs &in) { in.priceTableExists = false; },
-     [](ActionStates &s) { s.order = s.priceFull = s.newPrice = false; }},
+     [](ActionStates &s) { s.order = s.priceFull = s.newPrice = s.proposal = false; }},
+    {"no archive tables", [](ActionRuleInputs &in) { in.archiveTablesExist = false; },
+     [](ActionStates &s) { s.proposal = false; }},
+    {"proposal open", [](ActionRuleInputs &in) { in.proposalOpen = true; },
+     [](ActionStates &s) { s.proposal = false; }},
     {"order window open", [](ActionRuleInputs &in) { in.orderOpen = true; }, [](ActionStates &s) { s.order = false; }},
     {"price window open excludes the narcotics price", [](ActionRuleInputs &in) { in.priceOpen = true; },
      [](ActionStates &s) { s.priceFull = s.outboundn = false; }},
@@ -60,7 +66,8 @@ const RuleCase kCases[] = {
      },
      [](ActionStates &s) {
          s.connect = s.refresh = s.send = s.invoice = s.order = s.price = s.priceFull = s.newPrice = s.tools =
-             s.reference = s.archive = s.prescription = s.outboundn = s.outboundnOrder = s.tableItems = false;
+             s.reference = s.archive = s.prescription = s.outboundn = s.outboundnOrder = s.tableItems = s.proposal =
+                 false;
      }},
 };
 

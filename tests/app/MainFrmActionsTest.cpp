@@ -190,6 +190,23 @@ TEST_F(MainFrmReady, TableMenuItemOpensItsTableWindow)
               QStringList({QStringLiteral("table Third.dbf %1Reference/Third.dbf").arg(inst_.folder())}));
 }
 
+// "Предложить заказ..." needs the price list and both archive tables, and
+// opens the proposal over them; one proposal window at a time.
+TEST_F(MainFrmReady, ProposalNeedsThePriceListAndTheArchive)
+{
+    QAction *proposal = kx::testsupport::named<QAction>(frm_, "acnProposal");
+    EXPECT_FALSE(proposal->isEnabled()) << "ArchivPos.dbf is missing";
+    inst_.writeFile(QStringLiteral("Archiv/ArchivPos.dbf"), "x");
+    frm_->ActionList1Update();
+    ASSERT_TRUE(proposal->isEnabled());
+    EXPECT_TRUE(kx::testsupport::named<QMenu>(frm_, "pmZakaz")->actions().contains(proposal));
+    proposal->trigger();
+    EXPECT_EQ(hooks_->calls, QStringList({QStringLiteral("proposal %1IN/price.dbf %1Archiv/").arg(inst_.folder())}));
+    openChild(*frm_, QStringLiteral("ПРЕДЛОЖЕНИЕ"));
+    frm_->ActionList1Update();
+    EXPECT_FALSE(proposal->isEnabled());
+}
+
 TEST_F(MainFrmReady, SendAsksAboutThePreparedOrderAndNoSendsNothing)
 {
     app::TMainFrm frm; // the program's own hooks

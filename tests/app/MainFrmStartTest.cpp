@@ -201,7 +201,8 @@ TEST_F(MainFrmTest, PrescriptionAndNarcoticsItemsAndThePrescriptionTable)
                            QStringLiteral("-"), QStringLiteral("Рецепты"), QStringLiteral("-"),
                            QStringLiteral("Наркотика")}));
     EXPECT_EQ(app::menuTexts(*kx::testsupport::named<QMenu>(frm, "pmZakaz")),
-              QStringList({QStringLiteral("Заказ"), QStringLiteral("-"), QStringLiteral("Заказ наркотика")}));
+              QStringList({QStringLiteral("Заказ"), QStringLiteral("Предложить заказ..."), QStringLiteral("-"),
+                           QStringLiteral("Заказ наркотика")}));
 
     const QString prescr = inst_.path(QStringLiteral("Prescription/prescr.dbf"));
     ASSERT_TRUE(QFileInfo::exists(prescr));
@@ -234,7 +235,8 @@ TEST_F(MainFrmTest, WithoutPharmComAndPriceNTheMenusHoldTheirFixedItems)
     auto frm = start();
     EXPECT_EQ(app::menuTexts(*kx::testsupport::named<QMenu>(frm, "pmPrice")),
               QStringList({QStringLiteral("Полный прайс"), QStringLiteral("-"), QStringLiteral("Новые поступления")}));
-    EXPECT_EQ(app::menuTexts(*kx::testsupport::named<QMenu>(frm, "pmZakaz")), QStringList({QStringLiteral("Заказ")}));
+    EXPECT_EQ(app::menuTexts(*kx::testsupport::named<QMenu>(frm, "pmZakaz")),
+              QStringList({QStringLiteral("Заказ"), QStringLiteral("Предложить заказ...")}));
     EXPECT_EQ(app::menuTexts(*kx::testsupport::named<QMenu>(frm, "pmRefresh")),
               QStringList({QStringLiteral("Обновить"), QStringLiteral("-"), QStringLiteral("Накладные")}));
     EXPECT_EQ(app::menuTexts(*kx::testsupport::named<QMenu>(frm, "pmUpload")),

@@ -13,6 +13,10 @@ public:
     {
         calls << QStringLiteral("order %1 %2").arg(ordering::orderWindowCaption(mode), path);
     }
+    void openProposalWindow(windows::MainFrmServices &, const QString &pricePath, const QString &archive) override
+    {
+        calls << QStringLiteral("proposal %1 %2").arg(pricePath, archive);
+    }
     void openArchiveWindow(windows::MainFrmServices &, const QString &archive, const QString &positions,
                            const QString &mode) override
     {

@@ -145,6 +145,9 @@ protected:
                              QStringLiteral("Аптечный пункт №1 (ул. Ленина, 5)"));
         settings.writeInteger(QStringLiteral("ЗАКАЗ"), QStringLiteral("ActivePercentID"), 2);
         settings.writeString(QStringLiteral("ЗАКАЗ"), QStringLiteral("ActivePercent"), QStringLiteral("11"));
+        // The quantities typed here test the carrying, far above the stock
+        // and the usual ones: no "Проверьте заказ" about them.
+        settings.writeString(QStringLiteral("ЗАКАЗ"), QStringLiteral("CheckOrder"), QStringLiteral("0"));
         trigger(kx::testsupport::named<QAction>(frm, "acnOrder"));
         auto *w = qobject_cast<ordering::TOrderFrm *>(frm->findChildByCaption(QStringLiteral("ЗАКАЗ")));
         ASSERT_NE(w, nullptr);
