@@ -3,6 +3,8 @@
 #include "ToolBarPanel.h"
 #include "ToolIcons.h"
 
+#include "windows/KeyboardHelp.h"
+
 #include <QAction>
 #include <QMenu>
 
@@ -51,6 +53,7 @@ MainActions::MainActions(QWidget *owner)
       acnTools(makeAction(owner, "acnTools", QStringLiteral("Настройки"))),
       acnWindow(makeAction(owner, "acnWindow", QStringLiteral("Окна"))),
       WindowCascade1(makeAction(owner, "WindowCascade1", QStringLiteral("Каскад"))),
+      WindowTile1(makeAction(owner, "WindowTile1", QStringLiteral("Рядом"))),
       WindowArrange1(makeAction(owner, "WindowArrange1", QStringLiteral("Расположить"))),
       WindowClose1(makeAction(owner, "WindowClose1", QStringLiteral("Закрыть"))), pmPrice(makeMenu(owner, "pmPrice")),
       pmZakaz(makeMenu(owner, "pmZakaz")), pmInvoice(makeMenu(owner, "pmInvoice")),
@@ -86,8 +89,33 @@ MainActions::MainActions(QWidget *owner)
     pmUpload->addAction(acnDelete);
 
     pmWindow->addAction(WindowCascade1);
+    pmWindow->addAction(WindowTile1);
     pmWindow->addSeparator();
     pmWindow->addAction(WindowClose1);
+    giveShortcuts(owner);
+}
+
+void MainActions::giveShortcuts(QWidget *owner) const
+{
+    using windows::giveShortcut;
+    giveShortcut(acnPrice, Qt::Key_F2, QStringLiteral("Прайс: весь прайс-лист"));
+    giveShortcut(acnOrder, Qt::Key_F7, QStringLiteral("Заказ: позиции с количеством"));
+    giveShortcut(acnArchive, Qt::Key_F8, QStringLiteral("Архив заказов"));
+    giveShortcut(acnRefreshAll, Qt::Key_F5, QStringLiteral("Обновить: получить прайс-лист и справочники"));
+    giveShortcut(acnSend, Qt::Key_F6, QStringLiteral("Отправить сформированные заказы"));
+    giveShortcut(WindowClose1, QKeySequence(Qt::CTRL | Qt::Key_F4), QStringLiteral("Закрыть активное окно"));
+    WindowClose1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_W)});
+    // The tool button "Обновить" runs an action of its own; its tip names the
+    // key of the menu item that does the work.
+    acnRefresh->setToolTip(windows::withShortcut(QStringLiteral("Обновить: получить прайс-лист и справочники"),
+                                                 acnRefreshAll->shortcut()));
+    acnInvoice->setToolTip(QStringLiteral("Накладные: открыть полученную накладную"));
+    acnReference->setToolTip(QStringLiteral("Справочники: открыть справочник"));
+    acnTools->setToolTip(QStringLiteral("Настройки: папки, соединение"));
+    acnWindow->setToolTip(QStringLiteral("Окна: открытые окна, каскад, рядом, закрыть"));
+    // A shortcut works only for an action of a shown widget: menus are hidden.
+    for (QAction *action : {acnPrice, acnOrder, acnArchive, acnRefreshAll, acnSend, WindowClose1})
+        owner->addAction(action);
 }
 
 void MainActions::fillToolBar(ToolBarPanel &toolBar) const

@@ -21,9 +21,13 @@ struct MainActions {
     QAction *acnOrder, *acnOutboundnOrder, *acnArchive, *acnInvoice, *acnReference;
     QAction *acnProposal; // "Предложить заказ...": an order proposed from the archive
     QAction *acnRefresh, *acnRefreshAll, *acnRefreshInv, *acnSend, *acnDelete, *acnConnect;
-    QAction *acnTools, *acnWindow, *WindowCascade1, *WindowArrange1, *WindowClose1;
+    QAction *acnTools, *acnWindow, *WindowCascade1, *WindowTile1, *WindowArrange1, *WindowClose1;
 
     QMenu *pmPrice, *pmZakaz, *pmInvoice, *pmReference, *pmRefresh, *pmUpload, *pmWindow;
+
+    // The keys of the daily road, shown in tool tips and menus (README
+    // "Keyboard"); they work wherever the focus is in the main window.
+    void giveShortcuts(QWidget *owner) const;
 
     // The tool bar of large buttons, in order; a button with a menu runs its
     // action when pressed and opens the menu from its arrow.

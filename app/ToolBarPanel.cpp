@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QToolButton>
 
@@ -14,6 +15,19 @@ namespace app {
 namespace {
 
 constexpr int kMenuArrowWidth = 14;
+
+// The keys that open a drop-down list elsewhere (combo boxes, context menus).
+bool opensMenu(const QKeyEvent &key)
+{
+    const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+    switch (key.key()) {
+    case Qt::Key_Down: return mods == Qt::AltModifier;
+    case Qt::Key_F4:
+    case Qt::Key_Menu: return mods == Qt::NoModifier;
+    case Qt::Key_F10: return mods == Qt::ShiftModifier;
+    default: return false;
+    }
+}
 
 } // namespace
 
@@ -53,12 +67,33 @@ QToolButton *ToolBarPanel::addButton(QAction *action, QMenu *menu, const QSize &
     if (menu) {
         button->setMenu(menu);
         button->setPopupMode(QToolButton::MenuButtonPopup);
+        button->installEventFilter(this);
         button->setFixedSize(width + kMenuArrowWidth, size.height());
     } else {
         button->setFixedSize(width, size.height());
     }
     layout()->addWidget(button);
     return button;
+}
+
+bool ToolBarPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *button = qobject_cast<QToolButton *>(watched);
+    if (button && button->menu() && event->type() == QEvent::KeyPress && opensMenu(*static_cast<QKeyEvent *>(event))) {
+        if (button->isEnabled())
+            button->showMenu();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ToolBarPanel::focusFirstButton()
+{
+    for (QToolButton *button : findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+        if (button->isEnabled() && button->isVisible()) {
+            button->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
 }
 
 void ToolBarPanel::addSeparator()

@@ -37,6 +37,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -241,7 +243,37 @@ void TMainFrm::connectActions()
     connect(a.acnDelete, &QAction::triggered, this, [this] { hooks_->deletePrepared(*this); });
     connect(a.WindowCascade1, &QAction::triggered, this, [this] { mdi_->cascadeSubWindows(); });
     connect(a.WindowArrange1, &QAction::triggered, this, [this] { arrangeMinimised(); });
+    connect(a.WindowTile1, &QAction::triggered, this, [this] { mdi_->tileSubWindows(); });
     connect(a.WindowClose1, &QAction::triggered, this, [this] { mdi_->closeActiveSubWindow(); });
+    connect(a.pmWindow, &QMenu::aboutToShow, this, [this] { fillWindowMenu(); });
+    // As F10 reaches a menu bar elsewhere: from there Tab and the drop-down keys go on.
+    new QShortcut(Qt::Key_F10, this, [this] { toolBar_->focusFirstButton(); });
+}
+
+void TMainFrm::fillWindowMenu()
+{
+    for (QAction *item : windowItems_)
+        delete item;
+    windowItems_.clear();
+    const QList<QMdiSubWindow *> frames = mdi_->subWindowList();
+    if (frames.isEmpty())
+        return;
+    windowItems_.push_back(actions_.pmWindow->addSeparator());
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        QMdiSubWindow *frame = frames[i];
+        QString caption = frame->widget() ? frame->widget()->windowTitle() : frame->windowTitle();
+        caption.replace(u'&', QStringLiteral("&&"));
+        // The first nine get a digit to press, as in other programs' window lists.
+        const QString text = i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(caption) : caption;
+        QAction *item = actions_.pmWindow->addAction(text);
+        item->setCheckable(true);
+        item->setChecked(frame == mdi_->activeSubWindow());
+        connect(item, &QAction::triggered, this, [this, frame = QPointer<QMdiSubWindow>(frame)] {
+            if (frame)
+                mdi_->setActiveSubWindow(frame);
+        });
+        windowItems_.push_back(item);
+    }
 }
 
 void TMainFrm::arrangeMinimised()
@@ -287,6 +319,11 @@ void TMainFrm::showChild(QWidget *child)
 {
     QMdiSubWindow *frame = mdi_->addSubWindow(child);
     frame->setAttribute(Qt::WA_DeleteOnClose);
+    // Each frame's own "Закрыть" takes Ctrl+F4 too: with two windows open the
+    // key would be ambiguous and close none. "Окна → Закрыть" keeps it.
+    for (QAction *own : frame->actions())
+        if (own->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4)))
+            own->setShortcuts({});
     frame->show();
 }
 

@@ -82,6 +82,8 @@ private:
     // False, with a status line, while a transfer replaces the working folders' tables.
     bool tableWindowsAllowed();
     void arrangeMinimised();
+    // "Окна" lists the open child windows after its fixed items.
+    void fillWindowMenu();
 
     MainActions actions_;
     std::shared_ptr<ActionHooks> hooks_;
@@ -94,6 +96,8 @@ private:
         QString caption;
     };
     std::vector<TableAction> tableActions_;
+    std::vector<QAction *> windowItems_; // the open windows in "Окна"
+
     windows::IdleActionUpdater *idle_ = nullptr;
 };
 

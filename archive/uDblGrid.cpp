@@ -16,6 +16,7 @@
 #include "tables/Table.h"
 #include "tables/TableError.h"
 #include "windows/Captions.h"
+#include "windows/KeyboardHelp.h"
 #include "windows/MainFrmServices.h"
 #include "windows/StatusPanels.h"
 
@@ -25,6 +26,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -121,6 +123,9 @@ TDblGridFrm::TDblGridFrm(QWidget *owner, const QString &archivePath, const QStri
     connect(cbMonth, &QComboBox::activated, this, &TDblGridFrm::cbYearsChange);
     connect(tbCreateOrder, &QToolButton::clicked, this, &TDblGridFrm::tbCreateOrderClick);
     connect(tbPrintOrder, &QToolButton::clicked, this, &TDblGridFrm::tbPrintOrderClick);
+    auto *print = new QShortcut(QKeySequence::Print, this, [this] { tbPrintOrderClick(); });
+    print->setContext(Qt::WidgetWithChildrenShortcut);
+    tbPrintOrder->setToolTip(windows::withShortcut(tbPrintOrder->toolTip(), print->key()));
     FormCreate();
 }
 
@@ -141,6 +146,7 @@ void TDblGridFrm::buildForm()
         button->setObjectName(name);
         button->setToolTip(hint);
         button->setStatusTip(hint);
+        button->setAccessibleName(hint); // an icon alone says nothing to a screen reader
         button->setIcon(icon);
         button->setFixedSize(39, 38);
         DblGridToolBar->addWidget(button);
@@ -162,6 +168,8 @@ void TDblGridFrm::buildForm()
     cbMonth = makeList(Panel1, QStringLiteral("cbMonth"), 89);
     for (const char *month : kMonths)
         cbMonth->addItem(QString::fromUtf8(month));
+    windows::nameControl(cbYears, QStringLiteral("Год"), Label1);
+    windows::nameControl(cbMonth, QStringLiteral("Месяц"), Label2);
     choice->addWidget(Label1);
     choice->addWidget(cbYears);
     choice->addSpacing(16);
@@ -181,6 +189,8 @@ void TDblGridFrm::buildForm()
     Splitter1->setSizes({82, 311 - 38 - 32 - 25 - 4 - 82});
     DBGridMaster = makeGrid(Panel2, QStringLiteral("DBGridMaster"));
     DBGridDetail = makeGrid(Panel3, QStringLiteral("DBGridDetail"));
+    windows::nameControl(DBGridMaster, QStringLiteral("Заказы месяца"));
+    windows::nameControl(DBGridDetail, QStringLiteral("Позиции заказа"));
     // The drug's months at a glance, beside its positions.
     DrugChart = new DrugHistoryChart(Panel3);
     DrugChart->setObjectName(QStringLiteral("DrugChart"));

@@ -86,9 +86,13 @@ void writeProperties(const QString &fileName, const QString &invoiceFileName)
                {{"IDRow", "Код", true, true, true, 50},
                 {"Name", "Производитель", true, true, false, 200},
                 {"Cntr", "Страна", true, true, false, 100}});
-    ini.writeString(QStringLiteral("Countries.dbf"), keys::kDBFCaption, QStringLiteral("Страны"));
+    writeTable(ini, QStringLiteral("Countries.dbf"), QStringLiteral("Страны"),
+               {{"IDRow", "Код", true, true, true, 50}, {"Name", "Страна", true, true, false, 160}});
     writeTable(ini, invoiceFileName, QStringLiteral("Накладная №") + invoiceFileName.mid(1).section(u'.', 0, 0),
                {{"IDRow", "№", true, true, true, 30},
+                {"NumDoc", "№ накладной", true, true, false, 80},
+                {"DateDoc", "Дата", true, true, false, 80},
+                {"CodePst", "Код", true, true, false, 60},
                 {"Name", "Наименование", true, true, false, 260},
                 {"Qnt", "Кол-во", true, true, false, 50},
                 {"Price", "Цена", true, true, false, 70},

@@ -69,6 +69,7 @@ TDeleteSend::TDeleteSend(windows::MainFrmServices &main) : QWidget(main.childPar
 
     LView = new QTreeWidget(this);
     LView->setObjectName(QStringLiteral("LView"));
+    LView->setAccessibleName(QStringLiteral("Подготовленные файлы"));
     LView->setRootIsDecorated(false);
     LView->setSelectionBehavior(QAbstractItemView::SelectRows);
     LView->setEditTriggers(QAbstractItemView::NoEditTriggers);

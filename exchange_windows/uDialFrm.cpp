@@ -43,6 +43,11 @@ TDialFrm::TDialFrm(windows::MainFrmServices &main) : TSaveChildFrm(main.childPar
     resize(218, 205);
     InfoBox = new QListWidget(this);
     InfoBox->setObjectName(QStringLiteral("InfoBox"));
+    InfoBox->setAccessibleName(QStringLiteral("Состояние дозвона"));
+    // The window is narrow: a long state or error text goes on in a second line.
+    InfoBox->setWordWrap(true);
+    InfoBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    InfoBox->setResizeMode(QListView::Adjust);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(InfoBox);

@@ -44,6 +44,7 @@ TFtpFrm::TFtpFrm(windows::MainFrmServices &main, bool fetch, bool invoices)
     resize(kClientWidth, kClientHeight);
     InfoBox = new QListWidget(this);
     InfoBox->setObjectName(QStringLiteral("InfoBox"));
+    InfoBox->setAccessibleName(QStringLiteral("Ход обмена"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(InfoBox);

@@ -3,7 +3,10 @@
 #include "tables/Field.h"
 #include "tables/TableError.h"
 
+#include <QDateTime>
 #include <QLocale>
+
+#include <algorithm>
 #include <cmath>
 
 namespace grid {
@@ -21,10 +24,19 @@ const QLocale &numberLocale()
     return locale;
 }
 
+// Money and one-decimal markups are shown with all their decimals
+// ("1235,50" beside "913,53"); a field with more (quantities, N(12,3) and
+// N(18,8)) shows its shortest form: "2", not "2,000" packages.
+constexpr int kFixedDecimals = 2;
+
 QString numberText(const tables::Field &field)
 {
-    if (field.kind() == tables::FieldKind::Float)
+    if (field.kind() == tables::FieldKind::Float) {
+        const int decimals = field.def().decimals;
+        if (decimals > 0 && decimals <= kFixedDecimals)
+            return numberLocale().toString(field.asFloat(), 'f', decimals);
         return numberLocale().toString(field.asFloat(), 'g', 15);
+    }
     return QString::number(field.asInteger());
 }
 
@@ -135,6 +147,27 @@ QVariant exportValue(const tables::Field &field)
     if (field.isCalculated() && v.typeId() == QMetaType::Double)
         return v.toDouble();
     return displayText(field);
+}
+
+QString usualText(const tables::Field &field)
+{
+    using K = tables::FieldKind;
+    // Prices and sums below 100 000. Whole numbers (codes, counts, row
+    // numbers) vary too much to guess; their stored widths stand.
+    constexpr int kUsualWholeDigits = 5;
+    const QDateTime widest(QDate(2028, 12, 28), QTime(23, 58, 58));
+    switch (field.kind()) {
+    case K::Date: return widest.date().toString(dateFormat());
+    case K::DateTime: return widest.toString(dateFormat() + QLatin1String(" hh:mm:ss"));
+    case K::Float: {
+        const int decimals = field.def().decimals;
+        const int whole = std::clamp(field.def().size - decimals - 1, 1, kUsualWholeDigits);
+        const double value = QString(whole, u'8').toDouble() + (decimals > 0 ? 0.5 : 0);
+        return decimals > 0 && decimals <= kFixedDecimals ? numberLocale().toString(value, 'f', decimals)
+                                                          : numberLocale().toString(value, 'g', 15);
+    }
+    default: return {};
+    }
 }
 
 bool isRightAligned(const tables::Field &field)

@@ -25,4 +25,9 @@ QVariant exportValue(const tables::Field &field);
 
 bool isRightAligned(const tables::Field &field);
 
+// A value as wide as the field's usual ones (a whole date, a price with its
+// decimals) for measuring a column; empty for text and whole numbers, whose
+// widths vary.
+QString usualText(const tables::Field &field);
+
 } // namespace grid

@@ -13,10 +13,12 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace grid {
@@ -41,6 +43,25 @@ bool matches(const QString &cell, const QString &text, const FindOptions &option
     case FindOptions::Match::Anywhere: return cell.contains(text, cs);
     }
     return false;
+}
+
+// A whole number typed finds the value whatever decimals the cell shows ("55" finds "55,00").
+std::optional<double> wholeNumber(const QString &text, const FindOptions &options)
+{
+    if (options.match != FindOptions::Match::Whole)
+        return std::nullopt;
+    bool ok = false;
+    const double typed = QLocale::c().toDouble(QString(text.trimmed()).replace(u',', u'.'), &ok);
+    return ok ? std::optional<double>(typed) : std::nullopt;
+}
+
+bool cellMatches(const tables::Field &field, const QString &text, const FindOptions &options,
+                 const std::optional<double> &number)
+{
+    if (number && field.isNumeric() && !field.isNull()
+        && *number == (field.kind() == tables::FieldKind::Float ? field.asFloat() : double(field.asInteger())))
+        return true;
+    return matches(displayText(field), text, options);
 }
 
 } // namespace
@@ -165,6 +186,27 @@ void DBGrid::fieldsChanged() { model_->syncColumnsWithFields(); }
 void DBGrid::refreshValues() { model_->refreshValues(); }
 void DBGrid::refreshTitles() { model_->refreshTitles(); }
 
+int DBGrid::contentWidth(int column) const
+{
+    const tables::Field f = columnField(column);
+    const QString usual = f.isValid() ? usualText(f) : QString();
+    if (usual.isEmpty())
+        return 0;
+    // The delegate's margins on both sides and the grid line.
+    constexpr int kCellMargins = 2 * 3 + 2;
+    // Digits as wide as the font's widest one: not every face has them alike.
+    const QFontMetrics fm = fontMetrics();
+    QChar widest = u'0';
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit)
+        if (fm.horizontalAdvance(QChar(digit)) > fm.horizontalAdvance(widest))
+            widest = QChar(digit);
+    QString measured = usual;
+    for (QChar &c : measured)
+        if (c.isDigit())
+            c = widest;
+    return fm.horizontalAdvance(measured) + kCellMargins;
+}
+
 int DBGrid::defaultColumnWidth(int column) const
 {
     const tables::Field f = columnField(column);
@@ -184,7 +226,7 @@ int DBGrid::defaultColumnWidth(int column) const
     const QFontMetrics fm = fontMetrics();
     const int text = chars * fm.averageCharWidth();
     const int title = fm.horizontalAdvance(MultiLevelHeader::titleLevels(f.displayLabel()).last());
-    return std::clamp(std::max(text, title) + 10, kMinColumnWidth, kMaxDefaultColumnWidth);
+    return std::clamp(std::max({text + 10, title + 10, contentWidth(column)}), kMinColumnWidth, kMaxDefaultColumnWidth);
 }
 
 void DBGrid::columnsReset()
@@ -426,7 +468,29 @@ void DBGrid::handleKey(QKeyEvent *event)
     defaultKey(event);
 }
 
+// Tab and Shift+Tab leave the grid (cells are crossed with the arrow keys);
+// they take the key path first, so that a window's key handler sees them.
+bool DBGrid::event(QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            handleKey(key);
+            return true;
+        }
+    }
+    return QTableView::event(event);
+}
+
 void DBGrid::keyPressEvent(QKeyEvent *event) { handleKey(event); }
+
+void DBGrid::leaveGrid(bool forward)
+{
+    endIncrementalSearch();
+    // Past the item view's own Tab, which moves from cell to cell.
+    QWidget::focusNextPrevChild(forward);
+}
 
 void DBGrid::defaultKey(QKeyEvent *event)
 {
@@ -484,6 +548,14 @@ bool DBGrid::commandKey(QKeyEvent *event, Qt::KeyboardModifiers mods)
             return true;
         }
         return false;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (!mods.testFlag(Qt::ControlModifier)) {
+            leaveGrid(event->key() == Qt::Key_Tab && !mods.testFlag(Qt::ShiftModifier));
+            return true;
+        }
+        navigate(event);
+        return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_PageUp:
@@ -492,8 +564,6 @@ bool DBGrid::commandKey(QKeyEvent *event, Qt::KeyboardModifiers mods)
     case Qt::Key_End:
     case Qt::Key_Left:
     case Qt::Key_Right:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
         if (event->key() == Qt::Key_Down && mods.testFlag(Qt::AltModifier) && columnCount() > 0
             && model_->column(column_).editButton) {
             emit editButtonClick(column_);
@@ -681,6 +751,7 @@ int DBGrid::findRow(int column, const QString &text, const FindOptions &options,
         return -1;
     const int first = column < 0 ? 0 : column;
     const int last = column < 0 ? columnCount() - 1 : column;
+    const std::optional<double> number = wholeNumber(text, options);
     for (int i = 0; i < rows; ++i) {
         const int row = (from + i) % rows;
         if (model_->isPendingRow(row))
@@ -688,7 +759,7 @@ int DBGrid::findRow(int column, const QString &text, const FindOptions &options,
         bool hit = false;
         model_->withRow(row, [&] {
             for (int c = first; c <= last && !hit; ++c)
-                hit = matches(displayText(columnField(c)), text, options);
+                hit = cellMatches(columnField(c), text, options, number);
         });
         if (hit)
             return row;
@@ -708,9 +779,10 @@ bool DBGrid::findNext(const QString &text, const FindOptions &options)
     if (options.column >= 0) {
         column = options.column;
     } else {
+        const std::optional<double> number = wholeNumber(text, options);
         model_->withRow(row, [&] {
             for (int c = 0; c < columnCount(); ++c)
-                if (matches(displayText(columnField(c)), text, options)) {
+                if (cellMatches(columnField(c), text, options, number)) {
                     column = c;
                     break;
                 }

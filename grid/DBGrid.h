@@ -82,6 +82,9 @@ public:
     int findColumn(const QString &fieldName) const;
     int columnWidth(int column) const;
     void setColumnWidth(int column, int width);
+    // The width the column's usual values need whole (a date, a price with
+    // its decimals) in the grid's font; 0 for text and whole numbers.
+    int contentWidth(int column) const;
     void moveColumn(int from, int to);
     Qt::Alignment titleAlignment(int column) const;
     void setTitleAlignment(int column, Qt::Alignment alignment);
@@ -151,6 +154,7 @@ signals:
     void editButtonClick(int column);
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyboardSearch(const QString &) override {}
     void mousePressEvent(QMouseEvent *event) override;
@@ -168,6 +172,8 @@ private:
     // A printable character for the incremental search or a drop-down; true when taken.
     bool typedKey(QKeyEvent *event, Qt::KeyboardModifiers mods);
     void navigate(QKeyEvent *event);
+    // Tab and Shift+Tab: the focus goes to the window's next or previous control.
+    void leaveGrid(bool forward);
     void incrementalSearch(const QString &typed);
     void endIncrementalSearch();
     int findRow(int column, const QString &text, const FindOptions &options, int from) const;

@@ -4,6 +4,7 @@
 
 #include "tables/Table.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,6 +25,12 @@ FindBar::FindBar(DBGrid &grid, QWidget *parent) : QWidget(parent), grid_(grid)
     edFind_->setPlaceholderText(QStringLiteral("слова названия, в любом порядке"));
     edFind_->setClearButtonEnabled(true);
     caption->setBuddy(edFind_);
+    edFind_->setAccessibleName(QStringLiteral("Найти"));
+    // The clear button is an icon only: named and explained.
+    for (QAction *clear : edFind_->actions()) {
+        clear->setText(QStringLiteral("Очистить поиск"));
+        clear->setToolTip(QStringLiteral("Очистить поиск: показать весь список"));
+    }
     lbFound_ = new QLabel(this);
     lbFound_->setObjectName(QStringLiteral("lbFound"));
     lbFound_->setMinimumWidth(lbFound_->fontMetrics().horizontalAdvance(QStringLiteral("100000 из 100000")));

@@ -31,6 +31,7 @@
 #include "tables/TableCreate.h"
 #include "tables/TableError.h"
 #include "tables/TableIndexes.h"
+#include "windows/KeyboardHelp.h"
 #include "windows/MainFrmServices.h"
 #include "windows/StatusPanels.h"
 
@@ -43,6 +44,7 @@
 #include <QFontDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -71,6 +73,7 @@ const QString kIDRow = QStringLiteral("IDRow");
 constexpr int kMessagePerPosition = 50;
 // Distributor tables carry no code page mark and are DOS Cyrillic.
 constexpr int kDistributorCodePage = 866;
+const QKeySequence kCreateOrderKey(Qt::Key_F9);
 
 QString mdxPathOf(const QString &tablePath)
 {
@@ -184,6 +187,13 @@ TOrderFrm::TOrderFrm(QWidget *owner, const QString &caption, const QString &tabl
     layout->insertWidget(1, FindBar);
     auto *find = new QShortcut(QKeySequence::Find, this, [this] { FindBar->activate(); });
     find->setContext(Qt::WidgetWithChildrenShortcut);
+    // Top to bottom: the page's controls, the find field, the grid; Tab from
+    // the grid goes round to the pages, Shift+Tab back to the find field.
+    QWidget::setTabOrder(FindBar->edit(), DBGrid);
+    windows::nameControl(DBGrid,
+                         caption.toUpper() == QStringLiteral("ЗАКАЗ") ? QStringLiteral("Позиции заказа")
+                             : caption.toUpper() == QStringLiteral("ПРАЙС") ? QStringLiteral("Прайс-лист")
+                                                                            : caption);
 
     {
         const config::SettingsAccessors settings(config::settingsFileName());
@@ -272,10 +282,12 @@ void TOrderFrm::buildInfoPage()
     cbPODR = new QComboBox(tsHeader);
     cbPODR->setObjectName(QStringLiteral("cbPODR"));
     cbPODR->setGeometry(87, 9, 145, cbPODR->sizeHint().height());
+    windows::nameControl(cbPODR, QStringLiteral("Получатель"), Label9);
     Label1 = makeLabel(tsHeader, QStringLiteral("Label1"), QStringLiteral("Наценка:"), 238, 13);
     cbPay = new QComboBox(tsHeader);
     cbPay->setObjectName(QStringLiteral("cbPay"));
     cbPay->setGeometry(290, 9, 55, cbPay->sizeHint().height());
+    windows::nameControl(cbPay, QStringLiteral("Наценка"), Label1);
     for (const auto &[name, top, color] : {std::tuple{"Shape1", 40, Qt::gray}, std::tuple{"Shape2", 41, Qt::white}}) {
         auto *line = new QFrame(tsHeader);
         line->setObjectName(QString::fromLatin1(name));
@@ -295,6 +307,8 @@ void TOrderFrm::buildOrderPage()
     btPrint = new QPushButton(QStringLiteral("Печать"), TabSheet1);
     btPrint->setObjectName(QStringLiteral("btPrint"));
     btPrint->setGeometry(16, 8, 97, 25);
+    btPrint->setToolTip(
+        windows::withShortcut(QStringLiteral("Печать заказа: сначала страницы на экране"), QKeySequence::Print));
     acnCreateOrder = new QAction(QStringLiteral("Сформировать"), this);
     acnCreateOrder->setObjectName(QStringLiteral("acnCreateOrder"));
     Button1 = new QToolButton(TabSheet1);
@@ -313,9 +327,12 @@ void TOrderFrm::buildOrderPage()
     btRestoreOrder->setToolTip(QStringLiteral("Вернуть количества, удалённые кнопкой «Удалить» (Ctrl+Z)"));
     btRestoreOrder->setEnabled(false);
     constexpr int kShift = 103; // the message block, right of the second button column
-    makeLabel(TabSheet1, QStringLiteral("Label2"), QStringLiteral("Сообщение менеджеру:"), 150 + kShift, 8);
+    QLabel *label2 =
+        makeLabel(TabSheet1, QStringLiteral("Label2"), QStringLiteral("Сообщение менеджеру:"), 150 + kShift, 8);
     mmMail = new QPlainTextEdit(TabSheet1);
     mmMail->setObjectName(QStringLiteral("mmMail"));
+    mmMail->setTabChangesFocus(true); // a tab character means nothing to the manager
+    windows::nameControl(mmMail, QStringLiteral("Сообщение менеджеру"), label2);
     mmMail->setGeometry(119 + kShift, 24, 185, 66);
     QLabel *label3 = makeLabel(TabSheet1, QStringLiteral("Label3"), QStringLiteral("Всего:"), 120 + kShift, 96);
     lbSymCount = makeLabel(TabSheet1, QStringLiteral("lbSymCount"), QStringLiteral("0"), 153 + kShift, 96);
@@ -377,6 +394,18 @@ void TOrderFrm::connectControls()
     auto *undo = new QShortcut(QKeySequence::Undo, this, [this] { btRestoreOrderClick(); });
     undo->setContext(Qt::WidgetWithChildrenShortcut);
     connect(acnCreateOrder, &QAction::triggered, this, &TOrderFrm::acnCreateOrderExecute);
+    // F9 and Ctrl+P act where their buttons are shown: on the page "Заказ".
+    const auto onOrderPage = [this](const QKeySequence &key, const std::function<void()> &act) {
+        auto *shortcut = new QShortcut(key, this, [this, act] {
+            if (isOrderPageVisible())
+                act();
+            else
+                showStatus(QStringLiteral("Заказ формируется и печатается в окне «ЗАКАЗ» (F7)"));
+        });
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    };
+    onOrderPage(kCreateOrderKey, [this] { acnCreateOrder->trigger(); });
+    onOrderPage(QKeySequence::Print, [this] { btPrintClick(); });
 }
 
 void TOrderFrm::layoutChoiceRow()
@@ -815,8 +844,9 @@ void TOrderFrm::acnCreateOrderUpdate()
         actionsUpdater_.note(reason);
         return reason.isEmpty();
     });
-    const QString tip =
-        reason.isEmpty() ? QStringLiteral("Сформировать заказ: файл заказа для отправки и запись в архиве") : reason;
+    const QString tip = windows::withShortcut(
+        reason.isEmpty() ? QStringLiteral("Сформировать заказ: файл заказа для отправки и запись в архиве") : reason,
+        kCreateOrderKey);
     if (acnCreateOrder->toolTip() != tip)
         acnCreateOrder->setToolTip(tip);
 }

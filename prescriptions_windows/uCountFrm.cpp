@@ -24,6 +24,8 @@ TCountFrm::TCountFrm(QWidget *parent) : QDialog(parent)
     Label1->setObjectName(QStringLiteral("Label1"));
     edValue = new QLineEdit(this);
     edValue->setObjectName(QStringLiteral("edValue"));
+    Label1->setBuddy(edValue);
+    edValue->setAccessibleName(QStringLiteral("Количество и единица измерения"));
     edValue->installEventFilter(this);
 
     // The label keeps its place and grows with the font, the box follows it.

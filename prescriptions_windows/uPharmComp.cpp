@@ -81,12 +81,14 @@ TPharmComp::TPharmComp(windows::MainFrmServices *main, const QString &prescripti
     Splitter1->setChildrenCollapsible(false);
     DBGridP = new grid::DBGrid(Splitter1);
     DBGridP->setObjectName(QStringLiteral("DBGridP"));
+    DBGridP->setAccessibleName(QStringLiteral("Препараты"));
     DBGridP->setAllowedOperations({});
     DBGridP->setOptions(grid::DBGrid::RowHighlight | grid::DBGrid::IncrementalSearch | grid::DBGrid::FindDialogKey);
     Panel2 = new QWidget(Splitter1);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     dbComponents = new QPlainTextEdit(Panel2);
     dbComponents->setObjectName(QStringLiteral("dbComponents"));
+    dbComponents->setAccessibleName(QStringLiteral("Компоненты препарата"));
     dbComponents->setFont(QFont(QStringLiteral("Arial"), 8));
     // Shows the list; changes go through "Добавить компонент" and "Удалить компонент".
     dbComponents->setReadOnly(true);
@@ -95,6 +97,7 @@ TPharmComp::TPharmComp(windows::MainFrmServices *main, const QString &prescripti
     dbComponents->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Edit1 = new QLineEdit(Panel2);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setAccessibleName(QStringLiteral("Поиск по компонентам"));
     Edit1->setFont(QFont(QStringLiteral("Tahoma"), 8));
     Edit1->setMinimumHeight(kSearchHeight);
     Edit1->installEventFilter(this);

@@ -54,12 +54,15 @@ TPrescrFrm::TPrescrFrm(QWidget *owner, const QString &caption, const QString &ta
     GridToolBar->addSeparator()->setObjectName(QStringLiteral("ToolButton13"));
     acnVSended = addTool(QStringLiteral("acnVSended"), QStringLiteral("ToolButton14"),
                          QStyle::SP_FileDialogContentsView, &TPrescrFrm::acnVSendedExecute);
+    // Icon-only buttons: the text is what a screen reader says.
+    acnVSended->setText(QStringLiteral("Показать отправленные"));
     acnVSended->setToolTip(QStringLiteral("Показать отправленные"));
     acnVSended->setStatusTip(QStringLiteral("Показать отправленные"));
     acnVSended->setCheckable(true);
     acnExport = addTool(QStringLiteral("acnExport"), QStringLiteral("ToolButton15"), QStyle::SP_DialogSaveButton,
                         &TPrescrFrm::acnExportExecute);
-    acnExport->setToolTip(QStringLiteral("Экспорт выделенных"));
+    acnExport->setText(QStringLiteral("Экспорт выделенных"));
+    acnExport->setToolTip(QStringLiteral("Экспорт выделенных в таблицу XLS"));
     acnExport->setStatusTip(QStringLiteral("Экспорт выделенных"));
 
     pmContext = new QMenu(this);

@@ -12,8 +12,10 @@
 #include <QAction>
 #include <QDir>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTimer>
 #include <QToolBar>
 
 namespace printing {
@@ -67,6 +69,14 @@ void QtPrintPreview::show(const QString &title, const std::function<void(Printer
             paint(pdf);
         });
     }
+    // Readable at once: the page as wide as the window, not the whole page
+    // shrunk into it. Through the dialog's own action, so its tool bar agrees.
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        if (auto *fitWidth = dialog.findChild<QAction *>(QStringLiteral("fitWidthAction")))
+            fitWidth->trigger();
+        else if (auto *pages = dialog.findChild<QPrintPreviewWidget *>())
+            pages->fitToWidth();
+    });
     dialog.exec();
 }
 

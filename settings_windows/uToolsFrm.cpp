@@ -129,6 +129,10 @@ void TToolsFrm::buildPathsPage()
         row.button->setObjectName(QString::fromLatin1(wanted.button));
         row.button->setText(QStringLiteral("..."));
         row.button->setFixedSize(21, 21);
+        // Seven "..." read alike; the name says whose folder it chooses.
+        const QString choose = QStringLiteral("Выбрать папку «%1»").arg(QString::fromUtf8(wanted.label));
+        row.button->setAccessibleName(choose);
+        row.button->setToolTip(choose);
         connect(row.button, &QToolButton::clicked, this, [this, &row] { openFolder(row); });
         const int line = int(i);
         grid->addWidget(row.label, line, 0);
@@ -189,6 +193,7 @@ void TToolsFrm::buildStructurePage()
     auto *row = new QHBoxLayout(tsStructure);
     lbInTables = new QListWidget(tsStructure);
     lbInTables->setObjectName(QStringLiteral("lbInTables"));
+    lbInTables->setAccessibleName(QStringLiteral("Таблицы"));
     lbInTables->setMaximumWidth(130);
     row->addWidget(lbInTables);
     auto *right = new QVBoxLayout;
@@ -202,6 +207,7 @@ void TToolsFrm::buildStructurePage()
     right->addLayout(captionRow);
     sgTableProperties = new QTableWidget(0, int(kColumnWidths.size()), tsStructure);
     sgTableProperties->setObjectName(QStringLiteral("sgTableProperties"));
+    sgTableProperties->setAccessibleName(QStringLiteral("Поля таблицы"));
     sgTableProperties->setHorizontalHeaderLabels(tableHeader());
     sgTableProperties->verticalHeader()->hide();
     sgTableProperties->verticalHeader()->setDefaultSectionSize(kTableRowHeight);

@@ -37,7 +37,11 @@ void TitleSearch::keyPress(tables::Table &table, grid::GridCharEvent &event)
 
 void TitleSearch::keyDown(tables::Table &table, const grid::GridKeyEvent &event)
 {
-    if (text_ && std::find(rules_.endingKeys.begin(), rules_.endingKeys.end(), event.key) != rules_.endingKeys.end())
+    // Tab leaves the grid: the search ends there in every window.
+    const bool leaves = event.key == Qt::Key_Tab || event.key == Qt::Key_Backtab;
+    if (text_
+        && (leaves
+            || std::find(rules_.endingKeys.begin(), rules_.endingKeys.end(), event.key) != rules_.endingKeys.end()))
         columnEntered(table);
 }
 

@@ -30,7 +30,8 @@ public:
         bool upperCase = false;
         // A character that took part goes no further to the grid.
         bool consumesKey = false;
-        // Keys that end a search in progress, as entering a column does.
+        // Keys that end a search in progress, as entering a column does
+        // (besides Tab and Shift+Tab, which leave the grid).
         std::vector<int> endingKeys;
         // Titles are refreshed on entering any column, not only when a search ends.
         bool refreshOnEveryColumn = false;

@@ -86,6 +86,7 @@ TGridFrm::TGridFrm(QWidget *owner, const QString &caption, const QString &tableF
 
     DBGrid = new grid::DBGrid(this);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
+    DBGrid->setAccessibleName(caption);
     titleSearch_.emplace(*DBGrid, titleSearchRules());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -250,6 +251,8 @@ void TGridFrm::DBGridKeyDown(grid::GridKeyEvent *event)
 {
     if (event->key == Qt::Key_Return || event->key == Qt::Key_Enter)
         DBGridDblClick();
+    else if (hasTable())
+        titleSearch_->keyDown(*table_, *event);
 }
 
 void TGridFrm::DBGridColEnter()

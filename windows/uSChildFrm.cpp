@@ -14,6 +14,7 @@
 #include "platform/Services.h"
 #include "tables/Table.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -22,11 +23,22 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include <algorithm>
 #include <numeric>
 
 namespace windows {
 
 namespace {
+
+// A form shown on its own (a picking list, the components picker) is a
+// dialog to a screen reader; as a plain widget it would be a "filler".
+QAccessibleInterface *formAccessible(const QString &, QObject *object)
+{
+    auto *form = qobject_cast<TSaveChildFrm *>(object);
+    if (!form || form->isMdiChild() || !form->isWindow())
+        return nullptr;
+    return new QAccessibleWidget(form, QAccessible::Dialog);
+}
 
 // Geometry defaults of a child window's section.
 constexpr int kNoPosition = -2;
@@ -64,6 +76,8 @@ TSaveChildFrm::TSaveChildFrm(QWidget *owner, MainFrmServices *main)
     setAttribute(Qt::WA_DeleteOnClose, mdiChild_);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     resize(424, 271);
+    static const bool formsAreDialogs = (QAccessible::installFactory(&formAccessible), true);
+    Q_UNUSED(formsAreDialogs);
 }
 
 TSaveChildFrm::~TSaveChildFrm()
@@ -319,8 +333,9 @@ void TSaveChildFrm::ApplyColumns(tables::Table &table, grid::DBGrid &grid, std::
             grid.setTitleAlignment(c, Qt::AlignCenter);
             if (!entry.readOnly())
                 editable += name + u';';
+            // A stored width never cuts the column's usual values ("11.12.202").
             if (entry.width() != 0)
-                grid.setColumnWidth(c, entry.width());
+                grid.setColumnWidth(c, std::max(entry.width(), grid.contentWidth(c)));
             order.push_back(entry.position() - 1);
         }
         SortByOrder(order);

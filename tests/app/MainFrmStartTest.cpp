@@ -242,7 +242,8 @@ TEST_F(MainFrmTest, WithoutPharmComAndPriceNTheMenusHoldTheirFixedItems)
     EXPECT_EQ(app::menuTexts(*kx::testsupport::named<QMenu>(frm, "pmUpload")),
               QStringList({QStringLiteral("Отправить"), QStringLiteral("Удалить")}));
     EXPECT_EQ(app::menuTexts(*kx::testsupport::named<QMenu>(frm, "pmWindow")),
-              QStringList({QStringLiteral("Каскад"), QStringLiteral("-"), QStringLiteral("Закрыть")}));
+              QStringList(
+                  {QStringLiteral("Каскад"), QStringLiteral("Рядом"), QStringLiteral("-"), QStringLiteral("Закрыть")}));
     EXPECT_EQ(kx::testsupport::named<QMenu>(frm, "pmPrice")->defaultAction(),
               kx::testsupport::named<QAction>(frm, "acnPriceFull"));
     EXPECT_EQ(kx::testsupport::named<QMenu>(frm, "pmZakaz")->defaultAction(),

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QPointer>
+#include <QScrollBar>
 
 using namespace kx::testsupport;
 using exchange_windows::TDialFrm;
@@ -135,6 +136,23 @@ TEST_F(DialUpWindow, FailedDialShowsItsErrorClosesAfterThreeSecondsAndHangsUp)
     EXPECT_TRUE(waitFor([&] { return alive.isNull(); }, 5000));
     EXPECT_GE(clock.elapsed(), 2800);
     EXPECT_EQ(record().hangUps, std::vector<int>{3}); // the failed line is not left open
+}
+
+// The window is narrow: an error text longer than it goes on in further
+// lines instead of running out of sight.
+TEST_F(DialUpWindow, ALongLineWrapsInsteadOfBeingCut)
+{
+    fake.diallers().script = {{dialstate::kAuthenticate, 691, 10}};
+    TDialFrm *w = open();
+    auto *box = kx::testsupport::named<QListWidget>(w, "InfoBox");
+    ASSERT_TRUE(waitFor([&] { return box->count() == 1; }, 2000));
+    const QString text = box->item(0)->text();
+    ASSERT_GT(box->fontMetrics().horizontalAdvance(text), box->viewport()->width()) << "the fixture's line is long";
+    QApplication::processEvents();
+    const QRect shown = box->visualItemRect(box->item(0));
+    EXPECT_LE(shown.right(), box->viewport()->width());
+    EXPECT_GE(shown.height(), 2 * box->fontMetrics().height());
+    EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(DialUpWindow, RefusalAtOnceIsReportedAndTheWindowStays)

@@ -48,12 +48,15 @@ struct EditCase {
 TEST_F(GridInput, TypingEditsEditableCellsInPlace)
 {
     const std::vector<EditCase> cases = {
-        {"a quantity with a decimal comma, Enter", 2, "12,5", Qt::Key_Return, QLocale().toString(12.5),
+        // ZAK is N(12,2): shown with its two decimals.
+        {"a quantity with a decimal comma, Enter", 2, "12,5", Qt::Key_Return, QLocale().toString(12.5, 'f', 2),
          tables::TableState::Edit, "2"},
-        {"a quantity, Down posts it", 2, "3.25", Qt::Key_Down, QLocale().toString(3.25), tables::TableState::Browse,
-         "3.25"},
-        {"letters are refused in a number", 2, "abc", Qt::Key_Return, "2", tables::TableState::Browse, "2"},
-        {"Escape gives the old value back", 2, "9", Qt::Key_Escape, "2", tables::TableState::Browse, "2"},
+        {"a quantity, Down posts it", 2, "3.25", Qt::Key_Down, QLocale().toString(3.25, 'f', 2),
+         tables::TableState::Browse, "3.25"},
+        {"letters are refused in a number", 2, "abc", Qt::Key_Return, QLocale().toString(2.0, 'f', 2),
+         tables::TableState::Browse, "2"},
+        {"Escape gives the old value back", 2, "9", Qt::Key_Escape, QLocale().toString(2.0, 'f', 2),
+         tables::TableState::Browse, "2"},
         {"text into a text field", 0, "Ж", Qt::Key_Down, "Ж", tables::TableState::Browse, "Ж"},
     };
     for (const EditCase &c : cases) {

@@ -25,8 +25,9 @@ TEST_F(PrescriptionWindow, ToolBarAndContextMenuFollowTheBaseButtons)
         tools << a->objectName() + u'=' + a->text() + u'/' + a->toolTip();
     EXPECT_EQ(tools.mid(tools.indexOf(QStringLiteral("acnClose=Закрыть/Закрыть")) + 1),
               (QStringList{QStringLiteral("ToolButton11=/"), QStringLiteral("acnOrder=Заказать/Сформировать"),
-                           QStringLiteral("ToolButton13=/"), QStringLiteral("acnVSended=/Показать отправленные"),
-                           QStringLiteral("acnExport=/Экспорт выделенных")}));
+                           QStringLiteral("ToolButton13=/"),
+                           QStringLiteral("acnVSended=Показать отправленные/Показать отправленные"),
+                           QStringLiteral("acnExport=Экспорт выделенных/Экспорт выделенных в таблицу XLS")}));
     QStringList items;
     for (QAction *a : named<QMenu>(window, "pmContext")->actions())
         items << a->text() + u'/' + a->statusTip();

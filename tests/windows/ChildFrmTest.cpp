@@ -7,6 +7,7 @@
 #include "windows/uGridFrm.h"
 #include "windows/uSChildFrm.h"
 
+#include <QLocale>
 #include <QMdiSubWindow>
 
 #include <memory>
@@ -112,16 +113,16 @@ TEST_F(Columns, ApplyColumnsFromEntries)
          {{"NAME", "NAME;1;Наименование;Y;Y;N;200"},
           {"QNT", "QNT;3;Остаток;Y;Y;N;0"},
           {"PRICE", "PRICE;4;Цена;Y;Y;N;0"},
-          {"Zak", "Zak;2;Кол-во;Y;N;N;60"}},
+          {"Zak", "Zak;2;Кол-во;Y;N;N;90"}},
          {"NAME", "ZAK", "QNT", "PRICE"},
          {"Наименование", "Кол-во", "Остаток", "Цена"},
-         {200, 60, 0, 0},
+         {200, 90, 0, 0},
          {"ZAK"}},
         {"a lone Zak;2 ties with the default of the second column and stays behind it",
-         {{"Zak", "Zak;2;Кол-во;Y;N;N;60"}},
+         {{"Zak", "Zak;2;Кол-во;Y;N;N;90"}},
          {"NAME", "QNT", "ZAK", "PRICE"},
          {"NAME", "QNT", "Кол-во", "PRICE"},
-         {0, 0, 60, 0},
+         {0, 0, 90, 0},
          {"ZAK"}},
         {"order numbers 3,3,1 give C, B, A",
          {{"NAME", "NAME;3;A;Y;Y;N;0"},
@@ -181,6 +182,21 @@ TEST_F(Columns, ApplyColumnsFromEntries)
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(Columns, AStoredWidthNarrowerThanAPriceGrowsToShowItWhole)
+{
+    entries({{"PRICE", "PRICE;4;Цена;Y;Y;N;12"}, {"NAME", "NAME;1;Наименование;Y;Y;N;12"}});
+    open();
+    frm.ApplyColumns(*table, *grid);
+    const int price = grid->findColumn(QStringLiteral("PRICE"));
+    EXPECT_GT(grid->columnWidth(price), 12);
+    EXPECT_EQ(grid->columnWidth(price), grid->contentWidth(price));
+    QLocale shown;
+    shown.setNumberOptions(QLocale::OmitGroupSeparator); // as the grid shows numbers
+    EXPECT_GE(grid->columnWidth(price), grid->fontMetrics().horizontalAdvance(shown.toString(99999.99, 'f', 2)) + 6);
+    // Names vary: the stored width stands.
+    EXPECT_EQ(grid->columnWidth(grid->findColumn(QStringLiteral("NAME"))), 12);
 }
 
 TEST_F(Columns, MalformedEntriesRaiseAndTheWindowIsNotOpened)

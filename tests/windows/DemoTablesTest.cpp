@@ -77,8 +77,14 @@ TEST_F(DemoTables, EveryReferenceAndInvoiceTableOpensWithItsLayout)
                 const config::TableEntry entry = config::TableEntry::parse(stored, field, name);
                 EXPECT_TRUE(entry.visible()) << field.toStdString();
                 EXPECT_EQ(g->columnTitle(c), entry.title());
+                // The stored width, unless the column's usual values need more.
                 if (entry.width() != 0) {
-                    EXPECT_EQ(g->columnWidth(c), entry.width()) << field.toStdString();
+                    EXPECT_EQ(g->columnWidth(c), std::max(entry.width(), g->contentWidth(c))) << field.toStdString();
+                }
+                const QString shown = g->tableModel()->index(0, c).data().toString();
+                if (g->contentWidth(c) > 0) {
+                    EXPECT_LE(g->fontMetrics().horizontalAdvance(shown) + 6, g->columnWidth(c))
+                        << field.toStdString() << " " << shown.toStdString();
                 }
                 EXPECT_GE(entry.position(), lastPosition) << field.toStdString();
                 lastPosition = entry.position();

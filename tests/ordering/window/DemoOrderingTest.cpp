@@ -27,6 +27,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabWidget>
@@ -176,14 +177,14 @@ TEST_F(DemoOrdering, QuantitiesTypedInTheFullPriceListMakeTheOrderAndSurviveReop
               kx::testsupport::named<QWidget>(w, "tsHeader"));
     ASSERT_GE(kx::testsupport::named<QComboBox>(w, "cbPODR")->count(), 2);
     ASSERT_EQ(kx::testsupport::named<QComboBox>(w, "cbPay")->count(), 5);
-    EXPECT_EQ(extraTexts(w), QStringList(5, QStringLiteral("10"))); // no markup chosen: Price1
+    EXPECT_EQ(extraTexts(w), QStringList(5, QLocale().toString(10.0, 'f', 1))); // no markup chosen: Price1
     pick(kx::testsupport::named<QComboBox>(w, "cbPODR"), 2); // the first consignee after the pharmacy itself
     pick(kx::testsupport::named<QComboBox>(w, "cbPay"), 3); // 10, 11, 12 %: Price3 with DeltaEx 9
     const QString consignee = kx::testsupport::named<QComboBox>(w, "cbPODR")->currentText();
     EXPECT_EQ(kx::testsupport::named<QComboBox>(w, "cbPODR")->currentIndex(), 1);
     EXPECT_EQ(kx::testsupport::named<QComboBox>(w, "cbPay")->currentText(), QStringLiteral("12"));
     EXPECT_EQ(w->PriceField().toUpper(), QStringLiteral("PRICE3"));
-    EXPECT_EQ(extraTexts(w), QStringList(5, QStringLiteral("12")));
+    EXPECT_EQ(extraTexts(w), QStringList(5, QLocale().toString(12.0, 'f', 1)));
 
     struct Entry {
         int downs; // rows to move down before typing
@@ -235,7 +236,7 @@ TEST_F(DemoOrdering, QuantitiesTypedInTheFullPriceListMakeTheOrderAndSurviveReop
     EXPECT_EQ(kx::testsupport::named<QComboBox>(w, "cbPODR")->currentText(), consignee);
     EXPECT_EQ(kx::testsupport::named<QComboBox>(w, "cbPay")->currentText(), QStringLiteral("12"));
     EXPECT_EQ(w->PriceField().toUpper(), QStringLiteral("PRICE3"));
-    EXPECT_EQ(extraTexts(w), QStringList(5, QStringLiteral("12")));
+    EXPECT_EQ(extraTexts(w), QStringList(5, QLocale().toString(12.0, 'f', 1)));
     EXPECT_EQ(w->orderBarText(3), sumText);
     EXPECT_EQ(w->orderBarText(5), QString::number(ordered.size()));
     closeWindows();
