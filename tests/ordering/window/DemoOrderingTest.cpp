@@ -13,7 +13,6 @@
 #include "platform/fake/FakePlatform.h"
 #include "settings_windows/ToolsWindow.h"
 #include "settings_windows/uToolsFrm.h"
-#include "tables/CodePage.h"
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
 
@@ -58,7 +57,6 @@ protected:
         options.priceRows = 300;
         demo::createDemoInstallation(dir.path(), options);
         config::setProgramFolder(dir.path());
-        tables::setDefaultOpenCodePage(866);
         tables::Table price(pricePath());
         price.setReadOnly(true);
         price.open();
@@ -109,11 +107,7 @@ protected:
     {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w->dbGrid(), key);
     }
-    void type(const QString &digits, ordering::TOrderFrm *w)
-    {
-        for (QChar c : digits)
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w->dbGrid(), char(c.unicode()));
-    }
+    void type(const QString &digits, ordering::TOrderFrm *w) { kx::testsupport::strike(w->dbGrid(), digits); }
     // Down `times` in the combo, as a user picks with the keyboard.
     void pick(QComboBox *combo, int times)
     {
@@ -207,10 +201,10 @@ TEST_F(DemoOrdering, QuantitiesTypedInTheFullPriceListMakeTheOrderAndSurviveReop
         sum += quantity * rows.at(std::size_t(row)).price3;
         ordered[rows.at(std::size_t(row)).recno] = quantity;
         const double cents = std::round(sum * 100) / 100;
-        EXPECT_EQ(w->orderBarText(3), QString::number(cents, 'g', 15));
-        EXPECT_EQ(w->orderBarText(5), QString::number(ordered.size()));
+        EXPECT_EQ(w->orderBarText(ordering::TOrderFrm::OrderBarPanel::Sum), QString::number(cents, 'g', 15));
+        EXPECT_EQ(w->orderBarText(ordering::TOrderFrm::OrderBarPanel::Positions), QString::number(ordered.size()));
     }
-    const QString sumText = w->orderBarText(3);
+    const QString sumText = w->orderBarText(ordering::TOrderFrm::OrderBarPanel::Sum);
     closeWindows();
     EXPECT_EQ(storedQuantities(), ordered);
 
@@ -222,7 +216,7 @@ TEST_F(DemoOrdering, QuantitiesTypedInTheFullPriceListMakeTheOrderAndSurviveReop
     for (const auto &[recno, quantity] : ordered)
         expected.push_back(recno);
     EXPECT_EQ(recordsInView(w), expected);
-    EXPECT_EQ(w->orderBarText(3), sumText);
+    EXPECT_EQ(w->orderBarText(ordering::TOrderFrm::OrderBarPanel::Sum), sumText);
     closeWindows();
 
     // A new start of the program finds the choices and the quantities again.
@@ -234,8 +228,8 @@ TEST_F(DemoOrdering, QuantitiesTypedInTheFullPriceListMakeTheOrderAndSurviveReop
     EXPECT_EQ(kx::testsupport::named<QComboBox>(w, "cbPay")->currentText(), QStringLiteral("12"));
     EXPECT_EQ(w->PriceField().toUpper(), QStringLiteral("PRICE3"));
     EXPECT_EQ(extraTexts(w), QStringList(5, QStringLiteral("12")));
-    EXPECT_EQ(w->orderBarText(3), sumText);
-    EXPECT_EQ(w->orderBarText(5), QString::number(ordered.size()));
+    EXPECT_EQ(w->orderBarText(ordering::TOrderFrm::OrderBarPanel::Sum), sumText);
+    EXPECT_EQ(w->orderBarText(ordering::TOrderFrm::OrderBarPanel::Positions), QString::number(ordered.size()));
     closeWindows();
     EXPECT_EQ(storedQuantities(), ordered);
 }
