@@ -1,12 +1,11 @@
 #pragma once
 
-#include "PendingActionHooks.h"
+#include "ActionHooks.h"
 
 namespace app {
 
-// The hooks of the program: the windows that exist are opened, the others
-// still report that they are not available.
-class ProgramActionHooks : public PendingActionHooks {
+// The hooks of the program: each action opens its window or runs its work.
+class ProgramActionHooks : public ActionHooks {
 public:
     void openOrderWindow(windows::MainFrmServices &main, ordering::OrderWindowMode mode,
                          const QString &tablePath) override;

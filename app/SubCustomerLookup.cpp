@@ -2,7 +2,6 @@
 
 #include "config/ProgramFiles.h"
 #include "schema/Catalogue.h"
-#include "tables/CodePage.h"
 #include "tables/FileLookup.h"
 #include "tables/Table.h"
 
@@ -15,7 +14,6 @@ QVariant LookupSubCustomer(const QString &referencesFolder, const QString &field
     const QString path = tables::findFileNoCase(config::withTrailingSeparator(referencesFolder), schema::kSubCustomers);
     if (!QFileInfo(path).isFile())
         return QVariant(-1);
-    tables::setDefaultOpenCodePage(866);
     tables::Table table(path);
     table.setReadOnly(true);
     table.open();

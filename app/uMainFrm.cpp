@@ -313,6 +313,18 @@ void TMainFrm::rebuildTableMenus()
     BuildTableMenu(folders_[WorkFolder::Invoices], actions_.pmInvoice);
 }
 
+bool TMainFrm::closeChildrenExcept(const QString &caption)
+{
+    bool allClosed = true;
+    for (QMdiSubWindow *frame : mdi_->subWindowList()) {
+        const QWidget *child = frame->widget();
+        if (child && child->windowTitle() == caption)
+            continue;
+        allClosed = frame->close() && allClosed;
+    }
+    return allClosed;
+}
+
 QWidget *TMainFrm::childParent() { return mdi_; }
 
 void TMainFrm::showChild(QWidget *child)

@@ -50,6 +50,7 @@ public:
     QWidget *findChildByCaption(const QString &caption) const override;
     bool childExists(const QString &caption) const override;
     void rebuildTableMenus() override;
+    bool closeChildrenExcept(const QString &caption) override;
     QWidget *childParent() override;
     void showChild(QWidget *child) override;
 

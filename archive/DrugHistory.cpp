@@ -1,7 +1,7 @@
 #include "DrugHistory.h"
 
-#include "ordering/ViewWalk.h"
 #include "tables/Table.h"
+#include "tables/TableGuards.h"
 
 namespace windows {
 
@@ -24,7 +24,7 @@ void OrderMonths::load(tables::Table &archive)
     const bool byFields = year.isValid() && month.isValid();
     if (!id.isValid() || (!byFields && !date.isValid()))
         return;
-    ordering::ControlsSuspended suspended(archive);
+    tables::ControlsSuspended suspended(archive);
     const tables::Bookmark place = archive.bookmark();
     for (archive.first(); !archive.eof(); archive.next()) {
         const QDate day = byFields ? QDate(int(year.asInteger()), int(month.asInteger()), 1) : date.asDate();

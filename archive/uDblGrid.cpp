@@ -6,15 +6,14 @@
 #include "grid/DBGrid.h"
 #include "ordering/OrderRecreation.h"
 #include "ordering/PharmacyCode.h"
-#include "ordering/ViewWalk.h"
 #include "ordering_windows/PrintOrderAction.h"
 #include "platform/MessageService.h"
 #include "platform/Services.h"
 #include "schema/Catalogue.h"
-#include "tables/CodePage.h"
 #include "tables/FileLookup.h"
 #include "tables/Table.h"
 #include "tables/TableError.h"
+#include "tables/TableGuards.h"
 #include "windows/Captions.h"
 #include "windows/KeyboardHelp.h"
 #include "windows/MainFrmServices.h"
@@ -43,9 +42,6 @@ const QString kDetailTag = QStringLiteral("Detail");
 const QString kStatistTag = QStringLiteral("Statist");
 const QString kIDRow = QStringLiteral("IDRow");
 const QString kDrug = QStringLiteral("Drug");
-
-// Archive tables carry no code page mark and are DOS Cyrillic.
-constexpr int kArchiveCodePage = 866;
 
 // Status bar panels.
 constexpr int kCountPanel = 1;
@@ -136,7 +132,22 @@ void TDblGridFrm::buildForm()
     setObjectName(QStringLiteral("DblGridFrm"));
     setWindowTitle(kCaption);
     resize(561, 311);
+    buildToolBar();
+    buildMonthChoice();
+    buildGrids();
+    buildStatusBar();
 
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(DblGridToolBar);
+    layout->addWidget(Panel1);
+    layout->addWidget(Splitter1, 1);
+    layout->addWidget(StatusBar);
+}
+
+void TDblGridFrm::buildToolBar()
+{
     DblGridToolBar = new QToolBar(this);
     DblGridToolBar->setObjectName(QStringLiteral("DblGridToolBar"));
     DblGridToolBar->setFixedHeight(38);
@@ -157,7 +168,11 @@ void TDblGridFrm::buildForm()
     tbPrintOrder =
         addButton(QStringLiteral("tbPrintOrder"), QStringLiteral("Печать заказа"),
                   QIcon::fromTheme(QStringLiteral("document-print"), style()->standardIcon(QStyle::SP_FileIcon)));
+}
 
+// Year and month of the orders shown.
+void TDblGridFrm::buildMonthChoice()
+{
     Panel1 = makePanel(this, QStringLiteral("Panel1"), true);
     Panel1->setFixedHeight(32);
     auto *choice = new QHBoxLayout(Panel1);
@@ -176,7 +191,11 @@ void TDblGridFrm::buildForm()
     choice->addWidget(Label2);
     choice->addWidget(cbMonth);
     choice->addStretch();
+}
 
+// The orders above, the positions of the current order below with the drug's chart.
+void TDblGridFrm::buildGrids()
+{
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setHandleWidth(4);
@@ -199,7 +218,10 @@ void TDblGridFrm::buildForm()
         row->addWidget(DrugChart);
         row->setStretch(0, 1);
     }
+}
 
+void TDblGridFrm::buildStatusBar()
+{
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setFixedHeight(25);
@@ -209,14 +231,6 @@ void TDblGridFrm::buildForm()
                                       {QStringLiteral("Кол-во шт:"), 95, Qt::AlignLeft},
                                       {QStringLiteral("0"), 50, Qt::AlignRight, QStringLiteral("9999999")},
                                       {QString(), 50, Qt::AlignLeft}});
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(DblGridToolBar);
-    layout->addWidget(Panel1);
-    layout->addWidget(Splitter1, 1);
-    layout->addWidget(StatusBar);
 }
 
 void TDblGridFrm::openTables(const QString &archivePath, const QString &positionsPath)
@@ -229,7 +243,6 @@ void TDblGridFrm::openTables(const QString &archivePath, const QString &position
     // Read-only before opening: nothing here writes to the archive.
     archive_->setReadOnly(true);
     positions_->setReadOnly(true);
-    tables::setDefaultOpenCodePage(kArchiveCodePage);
     archive_->open();
     orderMonths_.load(*archive_);
 
@@ -279,7 +292,7 @@ void TDblGridFrm::applyMonthFilter()
 void TDblGridFrm::cbYearsChange()
 {
     {
-        ordering::ControlsSuspended suspended(*archive_);
+        tables::ControlsSuspended suspended(*archive_);
         applyMonthFilter();
     }
     archive_->refresh();
@@ -305,7 +318,7 @@ void TDblGridFrm::ShowDrugStatistics(std::int32_t drug)
 {
     ++statisticsRuns_;
     attachAfterScroll(false);
-    ordering::ControlsSuspended suspended(*positions_);
+    tables::ControlsSuspended suspended(*positions_);
     const tables::Bookmark position = positions_->bookmark();
     const auto restore = [&] {
         positions_->setIndexName(kDetailTag);

@@ -76,6 +76,10 @@ private:
     DrugHistoryChart *DrugChart;
 
     void buildForm();
+    void buildToolBar();
+    void buildMonthChoice();
+    void buildGrids();
+    void buildStatusBar();
     void openTables(const QString &archivePath, const QString &positionsPath);
     void applyMonthFilter();
     void attachAfterScroll(bool attach);

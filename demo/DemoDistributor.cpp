@@ -3,14 +3,13 @@
 #include "DemoTables.h"
 
 #include "config/IniFile.h"
+#include "errors/KxError.h"
 #include "exchange/ExchangeFeedback.h"
 #include "exchange/PackageZip.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <stdexcept>
 
 namespace demo {
 
@@ -31,7 +30,7 @@ void writeDistributor(const QString &base, int priceRows, unsigned seed, const Q
     const QString root = base + QStringLiteral("distributor/");
     for (const char *name : kServerFolders)
         if (!QDir().mkpath(root + QString::fromLatin1(name)))
-            throw std::runtime_error(QStringLiteral("Cannot create %1%2").arg(root, name).toStdString());
+            throw kx::Error(QStringLiteral("Не удаётся создать папку %1%2").arg(root, QString::fromLatin1(name)));
 
     QTemporaryDir work;
     const QString table = work.filePath(QStringLiteral("price.dbf"));
@@ -39,7 +38,7 @@ void writeDistributor(const QString &base, int priceRows, unsigned seed, const Q
     SilentFeedback feedback;
     const QString package = exchange::ZipFiles(table, 8, QString(), -1, feedback);
     if (package.isEmpty() || !QFile::rename(package, root + QStringLiteral("price/price.zip")))
-        throw std::runtime_error("Cannot write the distributor's price package");
+        throw kx::Error(QStringLiteral("Не удаётся записать пакет прайс-листа %1price/price.zip").arg(root));
 
     const config::IniFile ini(base + QStringLiteral("KXOrder.ini"));
     // Relative, so that the installation may move.

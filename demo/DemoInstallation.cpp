@@ -4,14 +4,12 @@
 #include "DemoSettings.h"
 #include "DemoTables.h"
 
-#include "tables/CodePage.h"
+#include "errors/KxError.h"
 #include "tables/FileLookup.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <stdexcept>
 
 namespace demo {
 
@@ -22,14 +20,14 @@ const char *const kFolders[] = {"IN", "Out", "Invoice", "Reference", "Archiv", "
 void makeFolder(const QString &path)
 {
     if (!QDir().mkpath(path))
-        throw std::runtime_error(QStringLiteral("Cannot create the folder %1").arg(path).toStdString());
+        throw kx::Error(QStringLiteral("Не удаётся создать папку %1").arg(QDir::toNativeSeparators(path)));
 }
 
 void copyExecutable(const QString &from, const QString &to)
 {
     QFile::remove(to);
     if (!QFile::copy(from, to))
-        throw std::runtime_error(QStringLiteral("Cannot copy %1 to %2").arg(from, to).toStdString());
+        throw kx::Error(QStringLiteral("Не удаётся скопировать %1 в %2").arg(from, to));
     QFile::setPermissions(to, QFile::permissions(to) | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
 }
 
@@ -46,15 +44,12 @@ bool holdsInstallation(const QString &folder)
 void createDemoInstallation(const QString &folder, const DemoOptions &options)
 {
     if (holdsInstallation(folder))
-        throw std::runtime_error(
-            QStringLiteral("%1 already holds an installation; it is left as it is").arg(folder).toStdString());
+        throw kx::Error(QStringLiteral("В папке %1 уже есть установка, она оставлена как есть").arg(folder));
     const QString base = QDir(folder).absolutePath() + u'/';
     makeFolder(base);
     for (const char *name : kFolders)
         makeFolder(base + QString::fromLatin1(name));
 
-    // Unmarked tables are written, like the distributor's, in DOS Cyrillic.
-    tables::setDefaultOpenCodePage(866);
     const QDate today = QDate::currentDate();
     const QString invoice = QStringLiteral("N%1.dbf").arg(today.dayOfYear() + 1000);
 

@@ -18,8 +18,8 @@ bool holdsInstallation(const QString &folder);
 
 // Writes a complete demo installation into `folder`: settings files, the
 // seven working folders with the distributor's tables, the order template
-// with its mapping and the header layout. Raises std::runtime_error (or the
-// table engine's error) on failure, and refuses a folder that already holds
+// with its mapping and the header layout. Raises kx::Error (the
+// table engine's error among them) on failure, and refuses a folder that already holds
 // an installation.
 void createDemoInstallation(const QString &folder, const DemoOptions &options = {});
 

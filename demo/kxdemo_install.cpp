@@ -5,6 +5,7 @@
 #include "DemoInstallation.h"
 
 #include "config/ProgramLocale.h"
+#include "tables/CodePage.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -15,6 +16,8 @@
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    // Unmarked tables are written, like the distributor's, in DOS Cyrillic.
+    tables::setDefaultOpenCodePage(866);
     config::useProgramLocale(); // the settings it writes hold Russian dates, as the program writes them
     QStringList args = QCoreApplication::arguments().mid(1);
     demo::DemoOptions options;

@@ -1,16 +1,13 @@
 #pragma once
 
-#include <QString>
-
-#include <stdexcept>
+#include "errors/KxError.h"
 
 namespace exchange {
 
-// Failure of a package or refresh operation; what() is UTF-8.
-class ExchangeError : public std::runtime_error {
+// Failure of a package or refresh operation; its text is what the user reads.
+class ExchangeError : public kx::Error {
 public:
-    explicit ExchangeError(const QString &message) : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromUtf8(what()); }
+    using kx::Error::Error;
 };
 
 } // namespace exchange

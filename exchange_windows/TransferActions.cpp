@@ -20,8 +20,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
 
@@ -48,20 +46,7 @@ void pause(int ms)
 }
 
 // Closes every child window but "Дозвон"; false when one stays open.
-bool closeOtherWindows(windows::MainFrmServices &main)
-{
-    auto *area = qobject_cast<QMdiArea *>(main.childParent());
-    if (!area)
-        return true;
-    bool allClosed = true;
-    for (QMdiSubWindow *sub : area->subWindowList()) {
-        const QWidget *child = sub->widget();
-        if (child && child->windowTitle() == kDialCaption)
-            continue;
-        allClosed = sub->close() && allClosed;
-    }
-    return allClosed;
-}
+bool closeOtherWindows(windows::MainFrmServices &main) { return main.closeChildrenExcept(kDialCaption); }
 
 // The action's edge: an error ends the action with its message.
 template <typename Action> void reported(Action action)

@@ -4,6 +4,7 @@
 #include "exchange/PreparedFiles.h"
 #include "platform/MessageService.h"
 #include "platform/Services.h"
+#include "windows/Captions.h"
 #include "windows/MainFrmServices.h"
 
 #include <QFile>
@@ -20,7 +21,7 @@ namespace exchange_windows {
 
 namespace {
 
-const QString kCaption = QStringLiteral("Удаление");
+const QString &kCaption = windows::captions::kDeletion;
 constexpr int kClientWidth = 609;
 constexpr int kClientHeight = 185;
 constexpr int kBottomMargin = 30;

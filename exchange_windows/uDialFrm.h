@@ -37,10 +37,9 @@ public:
     // A new transfer starting: the countdown stops, the line stays up.
     void stopHangUpCountdown();
 
-    int DialState = NotStarted;
-    int ElapsedSeconds = 0;
-    QTimer Timer1;
-    QTimer Timer2;
+    int dialState() const { return DialState; }
+    // Closes the window after a failed dial or at the end of the hang-up countdown.
+    const QTimer &closeTimer() const { return Timer1; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -48,6 +47,10 @@ protected:
     void FormDestroy() override;
 
 private:
+    int DialState = NotStarted;
+    int ElapsedSeconds = 0;
+    QTimer Timer1;
+    QTimer Timer2;
     QListWidget *InfoBox;
     void FormActivate();
     void DialerNotification(int state, int error);

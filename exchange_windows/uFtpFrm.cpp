@@ -14,6 +14,7 @@
 #include "ordering/PharmacyCode.h"
 #include "platform/MessageService.h"
 #include "platform/Services.h"
+#include "windows/Captions.h"
 #include "windows/MainFrmServices.h"
 
 #include <QListWidget>
@@ -26,7 +27,7 @@ using windows::WorkFolder;
 
 namespace {
 
-const QString kCaption = QStringLiteral("FTP");
+const QString &kCaption = windows::captions::kTransfer;
 constexpr int kClientWidth = 404;
 constexpr int kClientHeight = 193;
 

@@ -45,10 +45,9 @@ public:
     TFtpFrm(windows::MainFrmServices &main, bool fetch, bool invoices);
     ~TFtpFrm() override;
 
-    QTimer Timer1;
-    int Mode;
-    bool Invoices;
-
+    int mode() const { return Mode; }
+    // Closes the window kCloseAfterMs after the sequence ran to its end.
+    const QTimer &closeTimer() const { return Timer1; }
     bool transferRunning() const { return busy_; }
     QSize sizeHint() const override;
 
@@ -74,6 +73,9 @@ private:
     };
     using Sequence = std::function<Outcome(const exchange::TransferLine &, exchange::ExchangeFeedback &)>;
 
+    QTimer Timer1;
+    int Mode;
+    bool Invoices;
     QListWidget *InfoBox;
     void FormActivate();
     void Timer1Timer();

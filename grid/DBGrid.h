@@ -132,7 +132,7 @@ public:
     // --- export ---
     // Writes the visible columns with their titles and the chosen rows to an
     // XLS file; returns the number of rows written. A sheet holds 65535 rows
-    // below the titles: more raise std::runtime_error and nothing is written.
+    // below the titles: more raise kx::Error and nothing is written.
     int exportToXls(const QString &path, ExportRows rows = ExportRows::SelectedOrAll) const;
 
     // --- for the delegate ---

@@ -3,11 +3,10 @@
 #include "CellText.h"
 #include "MultiLevelHeader.h"
 #include "TableModel.h"
+#include "errors/KxError.h"
 #include "xls/XlsWriter.h"
 
 #include <QFileInfo>
-
-#include <stdexcept>
 
 namespace grid {
 
@@ -53,17 +52,15 @@ void writeGridXls(const TableModel &model, const std::vector<int> &rows, const s
     const int columns = model.columnCount();
     const qsizetype needed = qsizetype(titles.size()) + qsizetype(rows.size());
     if (needed > xls::XlsWriter::MaxRows)
-        throw std::runtime_error(
+        throw kx::Error(
             QStringLiteral("Экспорт невозможен: в листе XLS помещается %1 строк, а выбрано %2 строк с заголовком. "
                            "Выделите часть строк или сузьте отбор.")
                 .arg(xls::XlsWriter::MaxRows)
-                .arg(needed)
-                .toStdString());
+                .arg(needed));
     if (columns > xls::XlsWriter::MaxColumns)
-        throw std::runtime_error(QStringLiteral("Экспорт невозможен: в листе XLS помещается %1 столбцов, а их %2.")
-                                     .arg(xls::XlsWriter::MaxColumns)
-                                     .arg(columns)
-                                     .toStdString());
+        throw kx::Error(QStringLiteral("Экспорт невозможен: в листе XLS помещается %1 столбцов, а их %2.")
+                            .arg(xls::XlsWriter::MaxColumns)
+                            .arg(columns));
     xls::XlsWriter book(QFileInfo(path).completeBaseName());
     int out = 0;
     for (const QStringList &line : titles) {

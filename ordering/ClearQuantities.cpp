@@ -3,13 +3,14 @@
 #include "ViewWalk.h"
 
 #include "tables/Table.h"
+#include "tables/TableGuards.h"
 
 namespace ordering {
 
 int ClearQuantities(tables::Table &table, std::vector<ClearedQuantity> *cleared)
 {
     table.checkBrowseMode();
-    ControlsSuspended suspended(table);
+    tables::ControlsSuspended suspended(table);
     const tables::Bookmark saved = table.bookmark();
     // The rows in view are taken once, before any of them can leave it. A
     // row whose quantity is empty already is left alone: there is nothing to
@@ -40,7 +41,7 @@ int ClearQuantities(tables::Table &table, std::vector<ClearedQuantity> *cleared)
 int RestoreQuantities(tables::Table &table, const std::vector<ClearedQuantity> &cleared)
 {
     table.checkBrowseMode();
-    ControlsSuspended suspended(table);
+    tables::ControlsSuspended suspended(table);
     const tables::Bookmark saved = table.bookmark();
     // The rows left the order's view when they were cleared.
     const bool filtered = table.isFiltered();

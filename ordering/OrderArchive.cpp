@@ -10,6 +10,7 @@
 #include "schema/Catalogue.h"
 #include "tables/FileLookup.h"
 #include "tables/TableError.h"
+#include "tables/TableGuards.h"
 
 namespace ordering {
 
@@ -73,7 +74,7 @@ double archivedSum(tables::Table &prices, const QString &priceField, const std::
     // arrivals view the order holds fewer rows than the sum counts.
     const tables::Field price = prices.field(priceField);
     const tables::Field zak = prices.field(QStringLiteral("Zak"));
-    ControlsSuspended suspended(prices);
+    tables::ControlsSuspended suspended(prices);
     double sum = 0;
     for (std::uint32_t recno : rows)
         prices.withRecord(recno, [&] { sum = roundToCents(sum + numberOrZero(zak) * numberOrZero(price)); });
@@ -114,7 +115,7 @@ void OrderArchive::ArchiveOrder(const OrderInput &input, const std::vector<std::
     tables::Field posDrug = positions_.field(QStringLiteral("Drug"));
 
     std::int64_t id = lastId(positions_);
-    ControlsSuspended suspended(prices);
+    tables::ControlsSuspended suspended(prices);
     for (std::uint32_t recno : orderedRows) {
         positions_.append();
         const bool read = prices.withRecord(recno, [&] {

@@ -16,6 +16,7 @@
 #include "tables/FileLookup.h"
 #include "tables/Table.h"
 #include "tables/TableError.h"
+#include "tables/TableGuards.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -84,7 +85,7 @@ std::vector<std::uint32_t> orderedRows(tables::Table &prices)
 {
     std::vector<std::uint32_t> rows;
     const tables::Field zak = prices.field(QStringLiteral("Zak"));
-    ControlsSuspended suspended(prices);
+    tables::ControlsSuspended suspended(prices);
     forEachRowInView(prices, [&](std::uint32_t recno) {
         if (numberOrZero(zak) != 0)
             rows.push_back(recno);

@@ -7,6 +7,7 @@
 
 #include "tables/Table.h"
 #include "tables/TableError.h"
+#include "tables/TableGuards.h"
 
 #include <QLocale>
 #include <QVariant>
@@ -66,7 +67,7 @@ void WriteOrderFile(const QString &path, const OrderMapping &mapping, const Orde
     const std::vector<FieldFill> fills = resolveFills(order, prices, input.priceField, mapping);
     const QString numberText = QString::number(orderNumber);
     QString comment = input.message;
-    ControlsSuspended suspended(prices);
+    tables::ControlsSuspended suspended(prices);
 
     for (std::uint32_t recno : orderedRows) {
         order.append();

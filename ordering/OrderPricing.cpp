@@ -7,6 +7,7 @@
 #include "config/SettingsAccessors.h"
 #include "tables/FieldCodec.h"
 #include "tables/Table.h"
+#include "tables/TableGuards.h"
 
 #include <algorithm>
 #include <numeric>

@@ -8,6 +8,7 @@
 
 #include "printing/Printer.h"
 #include "tables/Table.h"
+#include "tables/TableGuards.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -80,7 +81,7 @@ void OrderPrintout::print()
 {
     const std::array<tables::Field, 5> fields = printedFields(input_);
     tables::Table &rows = *input_.rows;
-    ControlsSuspended suspended(rows);
+    tables::ControlsSuspended suspended(rows);
     bool firstPage = true;
     auto startPage = [&] {
         if (!firstPage)

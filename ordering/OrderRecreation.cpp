@@ -8,6 +8,7 @@
 
 #include "tables/Table.h"
 #include "tables/TableError.h"
+#include "tables/TableGuards.h"
 
 #include <QFileInfo>
 
@@ -47,7 +48,7 @@ int writePositions(tables::Table &order, const RecreateInput &input, int number)
     const tables::Field quantity = positions.field(QStringLiteral("Qnt"));
     const tables::Field price = positions.field(QStringLiteral("Price"));
     int written = 0;
-    ControlsSuspended suspended(positions);
+    tables::ControlsSuspended suspended(positions);
     forEachRowInView(positions, [&](std::uint32_t) {
         order.append();
         order.field(QStringLiteral("NumZ")).setInteger(number);

@@ -24,12 +24,11 @@
 #include "platform/KeyInput.h"
 #include "platform/MessageService.h"
 #include "platform/Services.h"
-#include "schema/Catalogue.h"
-#include "tables/CodePage.h"
 #include "tables/FileLookup.h"
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
 #include "tables/TableError.h"
+#include "tables/TableGuards.h"
 #include "tables/TableIndexes.h"
 #include "windows/KeyboardHelp.h"
 #include "windows/MainFrmServices.h"
@@ -71,8 +70,6 @@ const QString kZak = QStringLiteral("Zak");
 const QString kIDRow = QStringLiteral("IDRow");
 // The message is spread over the order rows, 50 characters a row.
 constexpr int kMessagePerPosition = 50;
-// Distributor tables carry no code page mark and are DOS Cyrillic.
-constexpr int kDistributorCodePage = 866;
 const QKeySequence kCreateOrderKey(Qt::Key_F9);
 
 QString mdxPathOf(const QString &tablePath)
@@ -143,23 +140,6 @@ windows::TitleSearch::Rules titleSearchRules()
             .endingKeys = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Escape},
             .refreshOnEveryColumn = false};
 }
-
-// The table's calculated fields left uncomputed for a scope: a walk over
-// every row that reads none of them need not compute them for each row.
-class CalcFieldsSuspended {
-public:
-    explicit CalcFieldsSuspended(tables::Table &table)
-        : table_(table), handler_(std::exchange(table.onCalcFields, nullptr))
-    {
-    }
-    ~CalcFieldsSuspended() { table_.onCalcFields = std::move(handler_); }
-    CalcFieldsSuspended(const CalcFieldsSuspended &) = delete;
-    CalcFieldsSuspended &operator=(const CalcFieldsSuspended &) = delete;
-
-private:
-    tables::Table &table_;
-    std::function<void(tables::Table &)> handler_;
-};
 
 } // namespace
 
@@ -362,7 +342,7 @@ void TOrderFrm::buildOrderBar()
     // Painting its own background, the bar is opaque: new totals repaint the
     // bar alone, not the window and its frame behind it.
     OrderBar->setAutoFillBackground(true);
-    // The widest price date panel 1 shows, so that no date is cut.
+    // The widest price date panel shows, so that no date is cut.
     const QString longestDate = config::formatIniDateTime(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)));
     orderBarPanels_ = windows::makeStatusPanels(*OrderBar, 13, QStringLiteral("OrderBarPanel"),
                                                 {{QStringLiteral("Дата прайса:"), 100, Qt::AlignLeft},
@@ -434,7 +414,7 @@ void TOrderFrm::layoutChoiceRow()
 
 void TOrderFrm::prepareTable(const QString &tablePath)
 {
-    orderBarPanels_[1]->setText(config::formatIniDateTime(GetLastRefresh()));
+    orderBarPanel(OrderBarPanel::PriceDate)->setText(config::formatIniDateTime(GetLastRefresh()));
     openPriceTable(tablePath);
     bindTable();
     layoutHeaderFields();
@@ -450,7 +430,6 @@ void TOrderFrm::prepareTable(const QString &tablePath)
 void TOrderFrm::openPriceTable(const QString &tablePath)
 {
     table_ = std::make_unique<tables::Table>(tablePath);
-    tables::setDefaultOpenCodePage(kDistributorCodePage);
     const QString mdxPath = mdxPathOf(tablePath);
     const bool buildIndex = !tables::fileExistsNoCase(mdxPath);
     // What the status line says while the opening works ends with it.
@@ -552,7 +531,7 @@ void TOrderFrm::fillChoices()
     cbPODR->setCurrentIndex(cbPODR->findText(settings.GetActiveCustomer(), Qt::MatchFixedString));
     cbPay->setCurrentIndex(cbPay->findText(settings.GetActivePercent(), Qt::MatchFixedString));
     ApplyMarkup();
-    orderBarPanels_[5]->setText(QString::number(pricing_->positionCount()));
+    orderBarPanel(OrderBarPanel::Positions)->setText(QString::number(pricing_->positionCount()));
     lbSymRem->setText(QString::number(kMessagePerPosition * pricing_->positionCount()));
 }
 
@@ -634,7 +613,7 @@ const QString &TOrderFrm::PriceField() const
 }
 double TOrderFrm::OrderSum() const { return pricing_ ? pricing_->orderSum() : 0; }
 int TOrderFrm::PositionCount() const { return pricing_ ? pricing_->positionCount() : 0; }
-QString TOrderFrm::orderBarText(int panel) const { return orderBarPanels_.at(std::size_t(panel))->text(); }
+QString TOrderFrm::orderBarText(OrderBarPanel panel) const { return orderBarPanel(panel)->text(); }
 
 void TOrderFrm::showInfoPage() { PageControl1->setCurrentIndex(0); }
 
@@ -643,8 +622,8 @@ bool TOrderFrm::isOrderPageVisible() const { return PageControl1->isTabVisible(1
 
 void TOrderFrm::showTotals()
 {
-    orderBarPanels_[3]->setText(generalNumberText(pricing_->orderSum()));
-    orderBarPanels_[5]->setText(QString::number(pricing_->positionCount()));
+    orderBarPanel(OrderBarPanel::Sum)->setText(generalNumberText(pricing_->orderSum()));
+    orderBarPanel(OrderBarPanel::Positions)->setText(QString::number(pricing_->positionCount()));
 }
 
 // --- markup and consignee ---
@@ -660,7 +639,7 @@ void TOrderFrm::ApplyMarkup()
     {
         // The recount reads quantities and prices only; Extra is computed
         // again for the rows the grid reads.
-        const CalcFieldsSuspended noExtra(*table_);
+        const tables::CalcFieldsSuspended noExtra(*table_);
         change = pricing_->ApplyMarkup(cbPay->currentText(), config::SettingsAccessors(config::settingsFileName()),
                                        [this](const QString &text) { showStatus(text); });
     }
@@ -687,7 +666,7 @@ void TOrderFrm::ApplyMarkup()
         DBGrid->setTitleAlignment(target, Qt::AlignHCenter | Qt::AlignVCenter);
     }
     DBGrid->endColumnsUpdate();
-    orderBarPanels_[3]->setText(generalNumberText(pricing_->orderSum()));
+    orderBarPanel(OrderBarPanel::Sum)->setText(generalNumberText(pricing_->orderSum()));
 }
 
 void TOrderFrm::cbPayChange()
@@ -779,7 +758,7 @@ void TOrderFrm::btRestoreOrderClick()
 
 void TOrderFrm::clearOrderPage()
 {
-    orderBarPanels_[3]->setText(QStringLiteral("0.00"));
+    orderBarPanel(OrderBarPanel::Sum)->setText(QStringLiteral("0.00"));
     setOrderPageVisible(false);
     mmMail->clear();
     tsHeader->setFocus();

@@ -63,7 +63,9 @@ public:
     const QString &PriceField() const;
     double OrderSum() const;
     int PositionCount() const;
-    QString orderBarText(int panel) const;
+    // The panels of the order bar, left to right.
+    enum class OrderBarPanel { PriceDateTitle, PriceDate, SumTitle, Sum, PositionsTitle, Positions };
+    QString orderBarText(OrderBarPanel panel) const;
 
     // Sets up the price column of the markup in cbPay and recounts the totals.
     void ApplyMarkup();
@@ -150,6 +152,7 @@ private:
     QString DefaultPriceField;
 
     std::vector<QLabel *> orderBarPanels_;
+    QLabel *orderBarPanel(OrderBarPanel panel) const { return orderBarPanels_.at(std::size_t(panel)); }
     std::vector<std::pair<QLabel *, QString>> headerValues_; // value control, field name
     // As the action framework does it: whenever the application waits for input.
     windows::IdleActionUpdater actionsUpdater_{windows::IdleActionUpdater::Idle::EveryWait,

@@ -4,6 +4,31 @@
 #include <QDebug>
 #include <QMessageBox>
 
+// The title of message boxes, declared with the message service's interface.
+namespace platform {
+
+namespace {
+
+QString &storedTitle()
+{
+    static QString title;
+    return title;
+}
+
+} // namespace
+
+void setApplicationTitle(const QString &title) { storedTitle() = title; }
+
+QString applicationTitle()
+{
+    if (!storedTitle().isEmpty())
+        return storedTitle();
+    const QString name = QApplication::applicationDisplayName();
+    return name.isEmpty() ? QApplication::applicationName() : name;
+}
+
+} // namespace platform
+
 namespace platform {
 
 namespace {
@@ -35,23 +60,7 @@ int run(QMessageBox::Icon icon, const QString &title, const QString &text, QMess
     return box.exec();
 }
 
-QString &storedTitle()
-{
-    static QString title;
-    return title;
-}
-
 } // namespace
-
-void setApplicationTitle(const QString &title) { storedTitle() = title; }
-
-QString applicationTitle()
-{
-    if (!storedTitle().isEmpty())
-        return storedTitle();
-    const QString name = QApplication::applicationDisplayName();
-    return name.isEmpty() ? QApplication::applicationName() : name;
-}
 
 void QtMessageService::setNextAnswer(Answer answer) { nextAnswer() = answer; }
 

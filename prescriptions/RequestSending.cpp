@@ -7,6 +7,7 @@
 #include "schema/PrescriptionFields.h"
 
 #include "tables/Table.h"
+#include "tables/TableGuards.h"
 
 #include <vector>
 
@@ -17,9 +18,8 @@ namespace {
 // The pass sees every record; the view is redrawn once, with the filter back.
 class AllRecordsInView {
 public:
-    explicit AllRecordsInView(tables::Table &table) : table_(table), filtered_(table.isFiltered())
+    explicit AllRecordsInView(tables::Table &table) : controls_(table), table_(table), filtered_(table.isFiltered())
     {
-        table_.disableControls();
         table_.setFiltered(false);
     }
     ~AllRecordsInView()
@@ -29,12 +29,12 @@ public:
         } catch (...) {
             // the filter compiled when the window opened; nothing to report here
         }
-        table_.enableControls();
     }
     AllRecordsInView(const AllRecordsInView &) = delete;
     AllRecordsInView &operator=(const AllRecordsInView &) = delete;
 
 private:
+    tables::ControlsSuspended controls_; // first in, last out: redrawn once the filter is back
     tables::Table &table_;
     bool filtered_;
 };

@@ -10,7 +10,6 @@
 #include "prescriptions/ComponentList.h"
 #include "schema/Catalogue.h"
 #include "schema/PrescriptionFields.h"
-#include "tables/CodePage.h"
 #include "tables/FileLookup.h"
 #include "tables/Table.h"
 #include "windows/Captions.h"
@@ -37,9 +36,6 @@ constexpr QSize kClientSize(615, 458);
 constexpr int kGridWidth = 433;
 constexpr int kSearchHeight = 21;
 const QColor kHintColour(128, 128, 128);
-// Distributor tables carry no code page mark and are DOS Cyrillic.
-constexpr int kDistributorCodePage = 866;
-
 prescriptions::ComponentFields componentFieldsOf(tables::Table &table)
 {
     return {table.field(f::kComponent1).asString(), table.field(f::kComponent2).asString()};
@@ -75,7 +71,23 @@ TPharmComp::TPharmComp(windows::MainFrmServices *main, const QString &prescripti
     setObjectName(QStringLiteral("TPharmComp"));
     setWindowTitle(kCaption);
     resize(kClientSize);
+    buildForm();
+    buildMenus();
+    openDrugTable();
 
+    connect(DBGridP, &grid::DBGrid::dblClick, this, &TPharmComp::DBGridPDblClick);
+    connect(DBGridP, &grid::DBGrid::keyDown, this, &TPharmComp::DBGridPKeyDown);
+    connect(Edit1, &QLineEdit::textChanged, this, &TPharmComp::Edit1Change);
+
+    FormCreate();
+    setSearchColour(true);
+    Edit1->setText(searchHint());
+    Edit1->setCursorPosition(0);
+}
+
+// The drugs on the left; their component list and the search below it on the right.
+void TPharmComp::buildForm()
+{
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setChildrenCollapsible(false);
@@ -118,7 +130,10 @@ TPharmComp::TPharmComp(windows::MainFrmServices *main, const QString &prescripti
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Splitter1);
+}
 
+void TPharmComp::buildMenus()
+{
     pmGrid = new QMenu(this);
     pmGrid->setObjectName(QStringLiteral("pmGrid"));
     N1 = pmGrid->addAction(QStringLiteral("Новый"), this, &TPharmComp::N1Click);
@@ -135,11 +150,15 @@ TPharmComp::TPharmComp(windows::MainFrmServices *main, const QString &prescripti
     dbComponents->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(dbComponents, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { pmMemo->popup(dbComponents->viewport()->mapToGlobal(pos)); });
+}
 
+// PharmCom.dbf of the prescriptions folder with its component list; a
+// missing table is reported and the grid stays empty.
+void TPharmComp::openDrugTable()
+{
     const QString file = prescriptionsFolder_ + schema::kPharmCom;
     if (tables::fileExistsNoCase(file)) {
         PharmCom = std::make_unique<tables::Table>(tables::resolvePathNoCase(file));
-        tables::setDefaultOpenCodePage(kDistributorCodePage);
         PharmCom->addCalculatedField(f::kComponents, tables::FieldKind::String, prescriptions::kComponentListSize);
         PharmCom->onCalcFields = [this](tables::Table &t) { PharmComCalcFields(t); };
         PharmCom->afterPost = [this](tables::Table &t) { LockNameAfterPost(t); };
@@ -153,15 +172,6 @@ TPharmComp::TPharmComp(windows::MainFrmServices *main, const QString &prescripti
     } else {
         platform::messages().showMessage(QStringLiteral("Не найден файл ") + file);
     }
-
-    connect(DBGridP, &grid::DBGrid::dblClick, this, &TPharmComp::DBGridPDblClick);
-    connect(DBGridP, &grid::DBGrid::keyDown, this, &TPharmComp::DBGridPKeyDown);
-    connect(Edit1, &QLineEdit::textChanged, this, &TPharmComp::Edit1Change);
-
-    FormCreate();
-    setSearchColour(true);
-    Edit1->setText(searchHint());
-    Edit1->setCursorPosition(0);
 }
 
 TPharmComp::~TPharmComp()

@@ -78,6 +78,9 @@ private:
     // Runs a handler's step on the drug table, when there is one; its errors are shown.
     void withDrugTable(const std::function<void(tables::Table &)> &step);
     void setSearchColour(bool hint);
+    void buildForm();
+    void buildMenus();
+    void openDrugTable();
     void showComponents();
     // Stores the list in the current drug; a list too long for the two
     // fields is refused with a message.

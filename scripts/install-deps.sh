@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ clang-format qt6-base-dev libgtest-dev libgmock-dev libzip-dev
       libcurl4-openssl-dev curl python3-pyftpdlib python3-openssl openssl vsftpd openssh-server
       qt6-translations-l10n python3 python3-dbfread zip unzip python3-xlrd poppler-utils fp-compiler-3.2.2 fp-units-db-3.2.2 fp-units-fcl-3.2.2
-      dpkg-dev appstream desktop-file-utils
+      dpkg-dev appstream desktop-file-utils clang clang-tidy libclang-rt-dev
       ppp python3-dbusmock)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -221,41 +221,32 @@ QByteArray formatFixed(double value, int decimals)
     return out;
 }
 
-} // namespace
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool parseNumber(const char *text, int size, bool integerOnly, double *value, std::int64_t *intValue)
+// [+-] digits, within the range of 64 bits; `i` is past the sign.
+inline bool parseInteger(const char *text, int size, int i, bool negative, double *value, std::int64_t *intValue)
 {
-    while (size > 0 && (*text == ' ' || *text == '\t')) {
-        ++text;
-        --size;
-    }
-    while (size > 0 && (text[size - 1] == ' ' || text[size - 1] == '\t'))
-        --size;
-    if (size <= 0 || size > 64)
+    if (i == size)
         return false;
-    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    int i = 0;
-    const bool negative = text[0] == '-';
-    if (text[0] == '+' || text[0] == '-')
-        ++i;
-    if (integerOnly) {
-        if (i == size)
+    std::int64_t v = 0;
+    for (; i < size; ++i) {
+        if (!isDigit(text[i]) || v > (std::numeric_limits<std::int64_t>::max() - 9) / 10)
             return false;
-        std::int64_t v = 0;
-        for (; i < size; ++i) {
-            if (!isDigit(text[i]) || v > (std::numeric_limits<std::int64_t>::max() - 9) / 10)
-                return false;
-            v = v * 10 + (text[i] - '0');
-        }
-        if (negative)
-            v = -v;
-        if (intValue)
-            *intValue = v;
-        if (value)
-            *value = double(v);
-        return true;
+        v = v * 10 + (text[i] - '0');
     }
-    // Plain decimal syntax only: [+-] digits [. digits] [e [+-] digits], at least one digit.
+    if (negative)
+        v = -v;
+    if (intValue)
+        *intValue = v;
+    if (value)
+        *value = double(v);
+    return true;
+}
+
+// Plain decimal syntax only: [+-] digits [. digits] [e [+-] digits], at least
+// one digit; `i` is past the sign.
+inline bool parseDecimal(const char *text, int size, int i, bool negative, double *value, std::int64_t *intValue)
+{
     int mantissaDigits = 0;
     int fractionDigits = 0;
     std::uint64_t mantissa = 0;
@@ -311,6 +302,24 @@ bool parseNumber(const char *text, int size, bool integerOnly, double *value, st
     if (intValue)
         *intValue = std::isfinite(d) && std::fabs(d) < 9.2e18 ? std::int64_t(d) : 0;
     return true;
+}
+
+} // namespace
+
+bool parseNumber(const char *text, int size, bool integerOnly, double *value, std::int64_t *intValue)
+{
+    while (size > 0 && (*text == ' ' || *text == '\t')) {
+        ++text;
+        --size;
+    }
+    while (size > 0 && (text[size - 1] == ' ' || text[size - 1] == '\t'))
+        --size;
+    if (size <= 0 || size > 64)
+        return false;
+    const bool negative = text[0] == '-';
+    const int i = text[0] == '+' || text[0] == '-' ? 1 : 0;
+    return integerOnly ? parseInteger(text, size, i, negative, value, intValue)
+                       : parseDecimal(text, size, i, negative, value, intValue);
 }
 
 bool parseNumber(const QByteArray &text, bool integerOnly, double *value, std::int64_t *intValue)

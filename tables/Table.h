@@ -149,7 +149,9 @@ public:
     // Posts a pending edit if modified, cancels it otherwise (before moving).
     void checkBrowseMode();
 
-    // Events, as the data set raises them.
+    // Events, as the data set raises them. Each has one slot: whoever sets
+    // one replaces the handler before it, so a guard that clears one for a
+    // scope puts the old one back (TableGuards.h).
     std::function<void(Table &)> beforeInsert, onNewRecord, beforeEdit, beforePost, afterPost, afterCancel,
         beforeDelete, afterDelete, beforeScroll, afterScroll, onCalcFields;
 

@@ -113,9 +113,10 @@ void locateMisses(tables::Table &t, const Options &o)
         sink += t.locate(o.field, QStringLiteral("ЯЯЯ_NO_SUCH_KEY"), {.caseInsensitive = true, .partialKey = true});
 }
 
-int bench(const QStringList &args)
+// Opening, reading, scanning, filtering and locating on the table itself;
+// returns the locate keys for the runs on the copy.
+QStringList benchTable(const Options &o)
 {
-    const Options o = parse(args);
     report(QStringLiteral("open"), median(o.repeat, [&] {
                tables::Table t(o.file);
                t.setReadOnly(true);
@@ -177,8 +178,13 @@ int bench(const QStringList &args)
     report(QStringLiteral("locate_miss"), median(o.repeat, [&] { locateMisses(t, o); }));
     out(QStringLiteral("#locates through a tag %1").arg(t.indexes().locatesThroughTags() - before));
     t.close();
+    return keys;
+}
 
-    // The same table without its index, in a scratch folder.
+// The same table without its index, in a scratch folder: locates record by
+// record, building the index, posts with the index kept.
+void benchCopy(const Options &o, const QStringList &keys)
+{
     QTemporaryDir scratch;
     const QString copy = scratch.filePath(QFileInfo(o.file).fileName());
     if (!copyFile(o.file, copy))
@@ -219,6 +225,12 @@ int bench(const QStringList &args)
                    w.post();
                }
            }));
+}
+
+int bench(const QStringList &args)
+{
+    const Options o = parse(args);
+    benchCopy(o, benchTable(o));
     if (sink == -1)
         out(QString());
     return 0;

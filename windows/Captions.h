@@ -16,5 +16,6 @@ inline const QString kComponents = QStringLiteral("Компоненты");
 inline const QString kTools = QStringLiteral("Настройки");
 inline const QString kDialUp = QStringLiteral("Дозвон");
 inline const QString kTransfer = QStringLiteral("FTP");
+inline const QString kDeletion = QStringLiteral("Удаление");
 
 } // namespace windows::captions

@@ -34,6 +34,9 @@ public:
     // Child windows by caption, compared in upper case.
     virtual QWidget *findChildByCaption(const QString &caption) const = 0;
     virtual bool childExists(const QString &caption) const = 0;
+    // Closes every child window but the one with this caption; false when
+    // one of them refused to close.
+    virtual bool closeChildrenExcept(const QString &caption) = 0;
 
     // Rebuilds the reference and invoice menus from the tables found.
     virtual void rebuildTableMenus() = 0;

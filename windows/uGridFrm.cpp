@@ -21,9 +21,6 @@ namespace {
 
 const QString kIDRow = QStringLiteral("IDRow");
 
-// Distributor tables carry no code page mark and are DOS Cyrillic.
-constexpr int kDistributorCodePage = 866;
-
 // Only characters from '0' upwards in code page 1251 start or extend the
 // title search: digits, letters and punctuation from ':' on; not the space,
 // '-', '.', nor control keys.
@@ -137,7 +134,6 @@ QAction *TGridFrm::addAction(const QString &name, const QString &caption, QStyle
 void TGridFrm::openTable(const QString &tableFile)
 {
     table_ = std::make_unique<tables::Table>(tables::resolvePathNoCase(tableFile));
-    tables::setDefaultOpenCodePage(kDistributorCodePage);
     table_->open();
     if (table_->hasField(kIDRow)) {
         // The window opens on the last record, which gives the counter.

@@ -167,6 +167,69 @@ QByteArray window2()
     return r.bytes();
 }
 
+// The rows and columns that hold a cell, for the DIMENSIONS record.
+struct UsedRange {
+    int firstRow = XlsWriter::MaxRows;
+    int lastRow = -1;
+    int firstColumn = XlsWriter::MaxColumns;
+    int lastColumn = -1;
+
+    void add(int row, int column)
+    {
+        firstRow = std::min(firstRow, row);
+        lastRow = std::max(lastRow, row);
+        firstColumn = std::min(firstColumn, column);
+        lastColumn = std::max(lastColumn, column);
+    }
+    QByteArray dimensions() const
+    {
+        ByteWriter record;
+        const bool empty = lastRow < 0;
+        record.u32(empty ? 0 : std::uint32_t(firstRow));
+        record.u32(empty ? 0 : std::uint32_t(lastRow + 1));
+        record.u16(empty ? 0 : std::uint16_t(firstColumn));
+        record.u16(empty ? 0 : std::uint16_t(lastColumn + 1));
+        record.u16(0);
+        return record.bytes();
+    }
+};
+
+// One cell: text through the shared strings, a number, or #NUM! for a number
+// a sheet cannot hold.
+void appendCell(ByteWriter &cells, SharedStringTable &strings, std::uint16_t row, std::uint16_t column,
+                std::uint16_t format, const std::variant<std::monostate, QString, double> &cell)
+{
+    ByteWriter record;
+    record.u16(row);
+    record.u16(column);
+    record.u16(format);
+    if (const auto *text = std::get_if<QString>(&cell)) {
+        record.u32(strings.add(*text));
+        biff::appendRecord(cells, biff::id::LabelSst, record.bytes());
+    } else if (const double number = std::get<double>(cell); std::isfinite(number)) {
+        record.f64(number);
+        biff::appendRecord(cells, biff::id::Number, record.bytes());
+    } else {
+        record.u8(NumError);
+        record.u8(1); // an error, not a boolean
+        biff::appendRecord(cells, biff::id::BoolErr, record.bytes());
+    }
+}
+
+void appendColumnWidths(ByteWriter &stream, const std::map<int, int> &widths)
+{
+    for (const auto &[column, width] : widths) {
+        ByteWriter info;
+        info.u16(std::uint16_t(column));
+        info.u16(std::uint16_t(column));
+        info.u16(std::uint16_t(width * 256));
+        info.u16(NormalXf);
+        info.u16(0); // shown, no outline
+        info.u16(0);
+        biff::appendRecord(stream, biff::id::ColInfo, info.bytes());
+    }
+}
+
 } // namespace
 
 XlsWriter::XlsWriter(const QString &sheetName) : sheetName_(cleanSheetName(sheetName)) {}
@@ -214,34 +277,14 @@ QByteArray XlsWriter::workbookStream() const
     // The sheet comes first so that the shared strings are known for the globals.
     SharedStringTable strings;
     ByteWriter cells;
-    int firstRow = MaxRows, lastRow = -1, firstColumn = MaxColumns, lastColumn = -1;
+    UsedRange used;
     for (std::size_t r = 0; r < rows_.size(); ++r) {
-        const auto row = std::uint16_t(r);
         const std::uint16_t format = boldRows_.contains(int(r)) ? BoldXf : NormalXf;
         for (std::size_t c = 0; c < rows_[r].size(); ++c) {
-            const Cell &cell = rows_[r][c];
-            if (std::holds_alternative<std::monostate>(cell))
+            if (std::holds_alternative<std::monostate>(rows_[r][c]))
                 continue;
-            firstRow = std::min(firstRow, int(r));
-            lastRow = std::max(lastRow, int(r));
-            firstColumn = std::min(firstColumn, int(c));
-            lastColumn = std::max(lastColumn, int(c));
-
-            ByteWriter record;
-            record.u16(row);
-            record.u16(std::uint16_t(c));
-            record.u16(format);
-            if (const auto *text = std::get_if<QString>(&cell)) {
-                record.u32(strings.add(*text));
-                biff::appendRecord(cells, biff::id::LabelSst, record.bytes());
-            } else if (const double number = std::get<double>(cell); std::isfinite(number)) {
-                record.f64(number);
-                biff::appendRecord(cells, biff::id::Number, record.bytes());
-            } else {
-                record.u8(NumError);
-                record.u8(1); // an error, not a boolean
-                biff::appendRecord(cells, biff::id::BoolErr, record.bytes());
-            }
+            used.add(int(r), int(c));
+            appendCell(cells, strings, std::uint16_t(r), std::uint16_t(c), format, rows_[r][c]);
         }
     }
 
@@ -264,24 +307,8 @@ QByteArray XlsWriter::workbookStream() const
 
     stream.patchU32(sheetPositionAt, std::uint32_t(stream.size()));
     biff::appendRecord(stream, biff::id::Bof, bof(Worksheet));
-    for (const auto &[column, width] : columnWidths_) {
-        ByteWriter info;
-        info.u16(std::uint16_t(column));
-        info.u16(std::uint16_t(column));
-        info.u16(std::uint16_t(width * 256));
-        info.u16(NormalXf);
-        info.u16(0); // shown, no outline
-        info.u16(0);
-        biff::appendRecord(stream, biff::id::ColInfo, info.bytes());
-    }
-    ByteWriter dimensions;
-    const bool empty = lastRow < 0;
-    dimensions.u32(empty ? 0 : std::uint32_t(firstRow));
-    dimensions.u32(empty ? 0 : std::uint32_t(lastRow + 1));
-    dimensions.u16(empty ? 0 : std::uint16_t(firstColumn));
-    dimensions.u16(empty ? 0 : std::uint16_t(lastColumn + 1));
-    dimensions.u16(0);
-    biff::appendRecord(stream, biff::id::Dimensions, dimensions.bytes());
+    appendColumnWidths(stream, columnWidths_);
+    biff::appendRecord(stream, biff::id::Dimensions, used.dimensions());
     stream.raw(cells.bytes());
     biff::appendRecord(stream, biff::id::Window2, window2());
     biff::appendRecord(stream, biff::id::Eof, {});

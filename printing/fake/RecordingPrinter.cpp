@@ -103,7 +103,7 @@ int RecordingDevice::metric(PaintDeviceMetric metric) const
 }
 
 RecordingPrinter::RecordingPrinter(int pageWidth, int pageHeight, int dpi)
-    : pageWidth(pageWidth), pageHeight(pageHeight), dpi(dpi)
+    : pageWidth_(pageWidth), pageHeight_(pageHeight), dpi_(dpi)
 {
 }
 
@@ -114,7 +114,7 @@ std::unique_ptr<PrintJob> RecordingPrinter::beginJob(const QString &title)
     auto recording = std::make_shared<Recording>();
     recording->title = title;
     jobs.push_back(recording);
-    return std::make_unique<RecordingJob>(pageWidth, pageHeight, dpi, recording);
+    return std::make_unique<RecordingJob>(pageWidth_, pageHeight_, dpi_, recording);
 }
 
 } // namespace printing::fake

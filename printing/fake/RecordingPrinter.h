@@ -77,9 +77,10 @@ public:
     // Raised by beginJob when set (a printer that is not there).
     QString failure;
 
-    int pageWidth;
-    int pageHeight;
-    int dpi;
+private:
+    int pageWidth_;
+    int pageHeight_;
+    int dpi_;
 };
 
 } // namespace printing::fake

@@ -7,7 +7,6 @@
 #include "grid/DBGrid.h"
 #include "ordering_windows/uOrderFrm.h"
 #include "platform/fake/FakePlatform.h"
-#include "tables/CodePage.h"
 #include "tests/support/WindowTestSupport.h"
 
 #include <QAction>
@@ -62,7 +61,6 @@ protected:
         options.priceRows = 40;
         demo::createDemoInstallation(dir.path(), options);
         config::setProgramFolder(dir.path());
-        tables::setDefaultOpenCodePage(866);
     }
     void TearDown() override
     {

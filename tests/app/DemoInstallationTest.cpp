@@ -67,7 +67,6 @@ TEST_F(DemoInstallation, PriceListIsUnmarkedDosCyrillicWithPricesPerMarkup)
     const QByteArray cp866Word = codepages::CodePage::byNumber(866).encode(QStringLiteral("табл."));
     EXPECT_TRUE(bytes.contains(cp866Word));
 
-    tables::setDefaultOpenCodePage(866);
     tables::Table price(path(QStringLiteral("IN/price.dbf")));
     price.open();
     EXPECT_EQ(price.recordCount(), 400u);

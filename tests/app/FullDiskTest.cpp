@@ -8,7 +8,6 @@
 #include "grid/DBGrid.h"
 #include "ordering_windows/uOrderFrm.h"
 #include "platform/fake/FakePlatform.h"
-#include "tables/CodePage.h"
 #include "tables/Table.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/WindowTestSupport.h"
@@ -46,7 +45,6 @@ protected:
         options.priceRows = 40;
         demo::createDemoInstallation(folder, options);
         config::setProgramFolder(folder);
-        tables::setDefaultOpenCodePage(866);
     }
     void TearDown() override
     {

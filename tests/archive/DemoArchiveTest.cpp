@@ -15,7 +15,6 @@
 #include "printing/CurrentPrinter.h"
 #include "printing/PdfPrinter.h"
 #include "printing/fake/FakePrintPreview.h"
-#include "tables/CodePage.h"
 #include "tables/Table.h"
 
 #include <QAction>
@@ -41,7 +40,6 @@ protected:
         options.priceRows = 200;
         demo::createDemoInstallation(dir.path(), options);
         config::setProgramFolder(dir.path());
-        tables::setDefaultOpenCodePage(866);
         frm = std::make_unique<app::TMainFrm>();
         frm->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frm.get()));
@@ -109,14 +107,14 @@ TEST_F(DemoArchive, AnOrderMadeTodayIsInTheArchiveAndCanBeMadeAndPrintedAgain)
         key(Qt::Key_Return, QStringLiteral("\r"));
         key(Qt::Key_Down);
     }
-    ASSERT_EQ(order->orderBarText(5), QStringLiteral("2"));
+    ASSERT_EQ(order->orderBarText(ordering::TOrderFrm::OrderBarPanel::Positions), QStringLiteral("2"));
     order->acnCreateOrderUpdate();
     ASSERT_TRUE(kx::testsupport::named<QAction>(order, "acnCreateOrder")->isEnabled());
     kx::testsupport::named<QAction>(order, "acnCreateOrder")->trigger();
     ASSERT_TRUE(fake.messages().shown.empty()) << fake.messages().texts().join(u'\n').toStdString();
     const QStringList files = orderFiles();
     ASSERT_EQ(files.size(), 1);
-    EXPECT_EQ(order->orderBarText(5), QStringLiteral("0"));
+    EXPECT_EQ(order->orderBarText(ordering::TOrderFrm::OrderBarPanel::Positions), QStringLiteral("0"));
     frm->mdiArea().closeAllSubWindows();
 
     // The archive opens on this month: the new order, its positions, statistics.

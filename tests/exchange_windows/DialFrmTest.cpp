@@ -132,7 +132,7 @@ TEST_F(DialUpWindow, FailedDialShowsItsErrorClosesAfterThreeSecondsAndHangsUp)
     EXPECT_EQ(lines(w),
               QStringList({QStringLiteral("Открытие порта"), QString(),
                            QStringLiteral("Доступ запрещён: неверное имя пользователя или пароль.")}));
-    EXPECT_EQ(w->DialState, TDialFrm::Failed);
+    EXPECT_EQ(w->dialState(), TDialFrm::Failed);
     EXPECT_TRUE(waitFor([&] { return alive.isNull(); }, 5000));
     EXPECT_GE(clock.elapsed(), 2800);
     EXPECT_EQ(record().hangUps, std::vector<int>{3}); // the failed line is not left open

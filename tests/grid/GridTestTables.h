@@ -6,6 +6,7 @@
 #include "grid/TableModel.h"
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
+#include "tests/support/KeyStrokes.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -79,12 +80,7 @@ inline QStringList names(const std::vector<PriceRow> &rows)
 // Characters typed into a widget, Cyrillic ones too.
 inline void typeInto(QWidget *target, const QString &text)
 {
-    for (QChar c : text) {
-        if (c.unicode() < 128)
-            QTest::keyClick(target, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
+    kx::testsupport::strike(target, text, kx::testsupport::KeysTo::Widget);
 }
 
 // A grid over a fresh table, shown and focused.
@@ -120,11 +116,7 @@ protected:
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : grid.get();
         QTest::keyClick(target, Qt::Key(key), modifiers);
     }
-    void type(const QString &text)
-    {
-        for (QChar c : text)
-            typeInto(QApplication::focusWidget() ? QApplication::focusWidget() : grid.get(), QString(c));
-    }
+    void type(const QString &text) { kx::testsupport::strike(grid.get(), text); }
     QPoint cellCentre(int row, int column) const
     {
         return grid->visualRect(grid->tableModel()->index(row, column)).center();

@@ -1,8 +1,8 @@
 // The modem dialler with the real chat against a simulated Hayes modem on a
 // pseudo-terminal. This machine has no PPP in the kernel (/dev/ppp), so
-// pppd itself is replaced by tests/platform/modem/pppd_standin.py: it runs
+// pppd itself is replaced by tests/support/modem/pppd_standin.py: it runs
 // the dialler's chat on the port as pppd does and then reports the link up.
-#include "modem/SimulatedModem.h"
+#include "tests/support/modem/SimulatedModem.h"
 
 #include "platform/ModemDialUp.h"
 #include "platform/ModemDialler.h"

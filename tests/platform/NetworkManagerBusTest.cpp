@@ -1,7 +1,7 @@
 // The NetworkManager path against python3-dbusmock's NetworkManager on a
 // private bus: the program's connection added and updated, activated on the
 // modem, the device's states followed, deactivations checked.
-#include "modem/SimulatedModem.h"
+#include "tests/support/modem/SimulatedModem.h"
 
 #include "platform/NetworkManagerDialUp.h"
 #include "platform/NetworkManagerDialler.h"

@@ -87,8 +87,7 @@ protected:
     }
     void typeInto(QWidget *target, const QString &text)
     {
-        for (QChar c : text)
-            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        kx::testsupport::strike(target, text, kx::testsupport::KeysTo::Widget);
     }
     // "Добавить компонент": the name on row `nameRow` of the names list, then the quantity.
     void addComponent(TPharmComp &picker, int nameRow, const QString &quantity)

@@ -106,15 +106,7 @@ protected:
         return QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget *>(window->dbGrid());
     }
     void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(focused(), Qt::Key(key), mods); }
-    void type(const QString &text)
-    {
-        for (QChar c : text) {
-            if (c.unicode() < 128)
-                QTest::keyClick(focused(), char(c.unicode()));
-            else
-                QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
+    void type(const QString &text) { kx::testsupport::strike(window->dbGrid(), text); }
     // Right-click on the grid, then a click on the item of the menu that opens.
     void contextMenuItem(grid::DBGrid *grid, QMenu *menu, QAction *item)
     {

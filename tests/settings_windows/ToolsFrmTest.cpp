@@ -85,12 +85,7 @@ protected:
         auto *editor = QApplication::focusWidget();
         ASSERT_NE(editor, nullptr);
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        for (QChar c : text) {
-            if (c.unicode() < 128)
-                QTest::keyClick(editor, char(c.unicode()));
-            else
-                QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
+        kx::testsupport::strike(editor, text, kx::testsupport::KeysTo::Widget);
     }
 
     static constexpr std::pair<WorkFolder, const char *> kFolders[] = {

@@ -19,17 +19,17 @@ namespace kx::testsupport {
 
 // One price row; unset values stay empty.
 struct PriceRow {
-    QString name;
-    std::optional<double> zak;
-    std::optional<double> price1;
-    std::optional<double> price3;
-    std::optional<double> constA;
-    std::optional<double> constB;
+    QString name{};
+    std::optional<double> zak{};
+    std::optional<double> price1{};
+    std::optional<double> price3{};
+    std::optional<double> constA{};
+    std::optional<double> constB{};
     int newFlag = 0;
     int code = 0;
     QString firm = QStringLiteral("Фирма");
     QString country = QStringLiteral("Россия");
-    std::optional<double> qnt;
+    std::optional<double> qnt{};
 };
 
 // The fields of a price table: Name, Firm, Cntr, CodePst, Qnt, Zak, Price1..3, ConstA, ConstB, GDATE, NewFlg.
@@ -38,9 +38,9 @@ void createPriceTable(const QString &path, const std::vector<PriceRow> &rows);
 
 // Archiv.dbf and ArchivPos.dbf in `folder`; `headers` as (IDRow, NumZ, DateZ).
 struct ArchiveHeader {
-    int id;
-    int number;
-    QDate date;
+    int id = 0;
+    int number = 0;
+    QDate date{};
 };
 void createArchive(const QString &folder, const std::vector<ArchiveHeader> &headers = {},
                    const tables::FieldSpecs &positionFields = {});

@@ -1,6 +1,7 @@
 #pragma once
 
 // A program folder with its settings files and tables, built at run time.
+#include "KeyStrokes.h"
 #include "config/IniFile.h"
 #include "config/ProgramFiles.h"
 #include "platform/fake/FakePlatform.h"
@@ -110,31 +111,6 @@ template <typename T, typename Window> T *named(const std::unique_ptr<Window> &w
     return named<T>(window.get(), name);
 }
 
-// One thing a user does on the keyboard: text typed key by key, or one key.
-struct Stroke {
-    QString text;
-    int key = 0;
-};
-inline Stroke typed(const char *text) { return {QString::fromUtf8(text)}; }
-inline Stroke key(int key) { return {QString(), key}; }
-
-// Keys go where the user's keys go: the focused widget, else `fallback`.
-inline void strike(QWidget *fallback, const std::vector<Stroke> &strokes)
-{
-    const auto target = [fallback] { return QApplication::focusWidget() ? QApplication::focusWidget() : fallback; };
-    for (const Stroke &s : strokes) {
-        if (s.key != 0)
-            QTest::keyClick(target(), Qt::Key(s.key));
-        for (QChar c : s.text) {
-            if (c.unicode() < 128)
-                QTest::keyClick(target(), char(c.unicode()));
-            else
-                QTest::sendKeyEvent(QTest::Click, target(), Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-        QTest::qWait(1);
-    }
-}
-
 // The main window as child windows see it: an MDI area and a status line.
 class FakeMainFrm : public windows::MainFrmServices {
 public:
@@ -156,6 +132,14 @@ public:
         return nullptr;
     }
     bool childExists(const QString &caption) const override { return findChildByCaption(caption) != nullptr; }
+    bool closeChildrenExcept(const QString &caption) override
+    {
+        bool allClosed = true;
+        for (QMdiSubWindow *sub : area.subWindowList())
+            if (!sub->widget() || sub->widget()->windowTitle() != caption)
+                allClosed = sub->close() && allClosed;
+        return allClosed;
+    }
     void rebuildTableMenus() override {}
     QWidget *childParent() override { return &area; }
     // As the program's main window does it.

@@ -16,7 +16,6 @@
 #include "ordering_windows/uOrderFrm.h"
 #include "platform/NetworkManagerDialler.h"
 #include "platform/fake/FakePlatform.h"
-#include "tables/CodePage.h"
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
 
@@ -69,7 +68,6 @@ protected:
         distributor = base + QStringLiteral("distributor/");
         QFile::copy(QStringLiteral(KX_TRANSFER_LIBRARY), base + QStringLiteral("libKXOrder.so"));
         config::setProgramFolder(base);
-        tables::setDefaultOpenCodePage(866);
         fake.connectivity().connected = true;
         if (GetParam().ftp)
             serveOver(QStringLiteral("elradfmw"));
@@ -114,7 +112,7 @@ protected:
         const bool done = QTest::qWaitFor(
             [&] {
                 w = qobject_cast<exchange_windows::TFtpFrm *>(frm->findChildByCaption(QStringLiteral("FTP")));
-                return w && w->Mode == exchange_windows::TFtpFrm::Started && !w->transferRunning();
+                return w && w->mode() == exchange_windows::TFtpFrm::Started && !w->transferRunning();
             },
             kTransferWaitMs);
         EXPECT_TRUE(done) << "the transfer did not end; messages: " << fake.messages().texts().join(u'|').toStdString();
@@ -212,8 +210,8 @@ TEST_P(DemoTransfer, RefreshBringsTheNewerPriceListThenTheOrderGoesOut)
     EXPECT_GE(refreshed, before.addSecs(-1)) << refreshed.toString().toStdString();
     waitUntilClosed();
     ASSERT_TRUE(dial);
-    EXPECT_TRUE(dial->Timer1.isActive()) << "the hang-up countdown runs";
-    EXPECT_EQ(dial->Timer1.interval(), exchange_windows::TDialFrm::kHangUpCountdownMs);
+    EXPECT_TRUE(dial->closeTimer().isActive()) << "the hang-up countdown runs";
+    EXPECT_EQ(dial->closeTimer().interval(), exchange_windows::TDialFrm::kHangUpCountdownMs);
 
     createOrder();
     const QStringList orders = files(base + QStringLiteral("Out"), QStringLiteral("*.dbf"));
@@ -229,7 +227,7 @@ TEST_P(DemoTransfer, RefreshBringsTheNewerPriceListThenTheOrderGoesOut)
     w = finishedTransfer();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(dial);
-    EXPECT_FALSE(dial->Timer1.isActive()) << "the countdown stops while the next transfer runs";
+    EXPECT_FALSE(dial->closeTimer().isActive()) << "the countdown stops while the next transfer runs";
     EXPECT_EQ(frm->statusText(), QStringLiteral("Заявки отправлены!")) << infoLines(w).join(u'\n').toStdString();
     EXPECT_TRUE(files(base + QStringLiteral("Out"), QStringLiteral("*")).isEmpty());
     const QStringList sent = files(distributor + QStringLiteral("incoming"), QStringLiteral("*"));
@@ -269,7 +267,7 @@ TEST_P(DemoTransfer, RefreshWithoutAConnectionDialsFirstAndHangsUpAfter)
                            QStringLiteral("Подключено")}));
     ASSERT_NE(finishedTransfer(), nullptr);
     waitUntilClosed();
-    EXPECT_TRUE(dial->Timer1.isActive());
+    EXPECT_TRUE(dial->closeTimer().isActive());
     EXPECT_TRUE(fake.diallers().record->hangUps.empty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return dial.isNull(); }, exchange_windows::TDialFrm::kHangUpCountdownMs + 3000));
     EXPECT_EQ(fake.diallers().record->hangUps, std::vector<int>{3});

@@ -1,11 +1,11 @@
 // "Обновить" without a connection through the modem dialler: the real chat
 // against a simulated Hayes modem on a pseudo-terminal. This machine has no
 // PPP in the kernel (/dev/ppp), so pppd is the stand-in of
-// tests/platform/modem/pppd_standin.py, which runs chat on the port as pppd
+// tests/support/modem/pppd_standin.py, which runs chat on the port as pppd
 // does and then reports the link up; the connected state the main window
 // waits for follows the dial's "Подключено" instead of a new default route.
-#include "tests/platform/modem/SimulatedModem.h"
 #include "tests/support/WindowTestSupport.h"
+#include "tests/support/modem/SimulatedModem.h"
 
 #include "app/uMainFrm.h"
 #include "config/IniFile.h"
@@ -19,7 +19,6 @@
 #include "platform/Services.h"
 #include "platform/SystemDialler.h"
 #include "platform/fake/FakePlatform.h"
-#include "tables/CodePage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,7 +69,6 @@ protected:
         demo::createDemoInstallation(dir.path(), options);
         QFile::copy(QStringLiteral(KX_TRANSFER_LIBRARY), dir.filePath(QStringLiteral("libKXOrder.so")));
         config::setProgramFolder(dir.path() + u'/');
-        tables::setDefaultOpenCodePage(866);
         fake.connectivity().connected = false;
     }
     void TearDown() override

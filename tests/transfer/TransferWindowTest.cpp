@@ -113,10 +113,10 @@ TEST_F(TransferWindow, AFetchThatFailsKeepsThePriceTablesAndUnpacksEverythingEls
     EXPECT_TRUE(lines.join(u'\n').contains(QStringLiteral("Ошибка"))) << lines.join(u'\n').toStdString();
 
     // Its closing starts the dial-up window's hang-up countdown.
-    EXPECT_TRUE(w->Timer1.isActive());
+    EXPECT_TRUE(w->closeTimer().isActive());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !main.childExists(QStringLiteral("FTP")); }, 5000));
-    EXPECT_TRUE(dial->Timer1.isActive());
-    EXPECT_EQ(dial->Timer1.interval(), exchange_windows::TDialFrm::kHangUpCountdownMs);
+    EXPECT_TRUE(dial->closeTimer().isActive());
+    EXPECT_EQ(dial->closeTimer().interval(), exchange_windows::TDialFrm::kHangUpCountdownMs);
 }
 
 TEST_F(TransferWindow, ANewPriceListReplacesItsTableAndTheOtherTablesComeBack)
@@ -164,7 +164,7 @@ TEST_F(TransferWindow, WhileTheLibraryWaitsTheWindowAnswersButCannotBeClosedOrRu
     w->show(); // shown again: Mode 2, no second transfer
     ASSERT_TRUE(done.wait(10000));
     EXPECT_EQ(done.count(), 1);
-    EXPECT_TRUE(w->Timer1.isActive());
+    EXPECT_TRUE(w->closeTimer().isActive());
 }
 
 // Closed during the call and confirmed: the call ends at once, not by its
@@ -216,7 +216,7 @@ TEST_F(TransferWindow, MissingLibraryIsReportedAndNothingIsPacked)
     EXPECT_TRUE(fake.messages().errors().first().contains(dir.filePath("libKXOrder.so")))
         << fake.messages().errors().first().toStdString();
     EXPECT_TRUE(QFile::exists(folder(WorkFolder::Orders) + "Z12_1.dbf"));
-    EXPECT_FALSE(w->Timer1.isActive()) << "the window stays open";
+    EXPECT_FALSE(w->closeTimer().isActive()) << "the window stays open";
 }
 
 TEST_F(TransferWindow, SendCountsOnlyPreparedFilesAndRestoresALeftPackage)

@@ -41,16 +41,7 @@ protected:
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : w->dbGrid();
         QTest::keyClick(target, Qt::Key(key));
     }
-    void type(windows::TGridFrm *w, const QString &text)
-    {
-        for (QChar c : text) {
-            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : w->dbGrid();
-            if (c.unicode() < 128)
-                QTest::keyClick(target, char(c.unicode()));
-            else
-                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
+    void type(windows::TGridFrm *w, const QString &text) { kx::testsupport::strike(w->dbGrid(), text); }
     void closeAll()
     {
         main.area.closeAllSubWindows();

@@ -13,7 +13,6 @@
 #include "ordering_windows/uOrderFrm.h"
 #include "ordering_windows/uProposalFrm.h"
 #include "platform/fake/FakePlatform.h"
-#include "tables/CodePage.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -39,7 +38,6 @@ TEST(DemoAssistant, FirstStartProposesAnOrderThatIsThenQuestioned)
     options.priceRows = 300;
     demo::createDemoInstallation(dir.path(), options);
     config::setProgramFolder(dir.path());
-    tables::setDefaultOpenCodePage(866);
     {
         app::TMainFrm frm;
         frm.show();

@@ -14,7 +14,6 @@
 #include "platform/fake/FakePlatform.h"
 #include "settings_windows/ToolsWindow.h"
 #include "settings_windows/uToolsFrm.h"
-#include "tables/CodePage.h"
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
 
@@ -61,7 +60,6 @@ protected:
         options.priceRows = 300;
         demo::createDemoInstallation(dir.path(), options);
         config::setProgramFolder(dir.path());
-        tables::setDefaultOpenCodePage(866);
         tables::Table price(pricePath());
         price.setReadOnly(true);
         price.open();
@@ -112,11 +110,7 @@ protected:
     {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w->dbGrid(), key);
     }
-    void type(const QString &digits, ordering::TOrderFrm *w)
-    {
-        for (QChar c : digits)
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w->dbGrid(), char(c.unicode()));
-    }
+    void type(const QString &digits, ordering::TOrderFrm *w) { kx::testsupport::strike(w->dbGrid(), digits); }
     // Down `times` in the combo, as a user picks with the keyboard.
     void pick(QComboBox *combo, int times)
     {
@@ -210,10 +204,10 @@ TEST_F(DemoOrdering, QuantitiesTypedInTheFullPriceListMakeTheOrderAndSurviveReop
         sum += quantity * rows.at(std::size_t(row)).price3;
         ordered[rows.at(std::size_t(row)).recno] = quantity;
         const double cents = std::round(sum * 100) / 100;
-        EXPECT_EQ(w->orderBarText(3), QString::number(cents, 'g', 15));
-        EXPECT_EQ(w->orderBarText(5), QString::number(ordered.size()));
+        EXPECT_EQ(w->orderBarText(ordering::TOrderFrm::OrderBarPanel::Sum), QString::number(cents, 'g', 15));
+        EXPECT_EQ(w->orderBarText(ordering::TOrderFrm::OrderBarPanel::Positions), QString::number(ordered.size()));
     }
-    const QString sumText = w->orderBarText(3);
+    const QString sumText = w->orderBarText(ordering::TOrderFrm::OrderBarPanel::Sum);
     closeWindows();
     EXPECT_EQ(storedQuantities(), ordered);
 
@@ -225,7 +219,7 @@ TEST_F(DemoOrdering, QuantitiesTypedInTheFullPriceListMakeTheOrderAndSurviveReop
     for (const auto &[recno, quantity] : ordered)
         expected.push_back(recno);
     EXPECT_EQ(recordsInView(w), expected);
-    EXPECT_EQ(w->orderBarText(3), sumText);
+    EXPECT_EQ(w->orderBarText(ordering::TOrderFrm::OrderBarPanel::Sum), sumText);
     closeWindows();
 
     // A new start of the program finds the choices and the quantities again.
@@ -237,8 +231,8 @@ TEST_F(DemoOrdering, QuantitiesTypedInTheFullPriceListMakeTheOrderAndSurviveReop
     EXPECT_EQ(kx::testsupport::named<QComboBox>(w, "cbPay")->currentText(), QStringLiteral("12"));
     EXPECT_EQ(w->PriceField().toUpper(), QStringLiteral("PRICE3"));
     EXPECT_EQ(extraTexts(w), QStringList(5, QLocale().toString(12.0, 'f', 1)));
-    EXPECT_EQ(w->orderBarText(3), sumText);
-    EXPECT_EQ(w->orderBarText(5), QString::number(ordered.size()));
+    EXPECT_EQ(w->orderBarText(ordering::TOrderFrm::OrderBarPanel::Sum), sumText);
+    EXPECT_EQ(w->orderBarText(ordering::TOrderFrm::OrderBarPanel::Positions), QString::number(ordered.size()));
     closeWindows();
     EXPECT_EQ(storedQuantities(), ordered);
 }

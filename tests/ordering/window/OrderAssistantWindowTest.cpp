@@ -292,7 +292,7 @@ TEST_F(Assistant, ProposalIsEditedAndTransferredIntoTheOrder)
     EXPECT_EQ(order->dbGrid()->tableModel()->rowCount(), 2);
     EXPECT_EQ(order->PositionCount(), 2);
     EXPECT_DOUBLE_EQ(order->OrderSum(), 6 * 2.5 + 1 * 10);
-    EXPECT_EQ(order->orderBarText(3), QStringLiteral("25"));
+    EXPECT_EQ(order->orderBarText(ordering::TOrderFrm::OrderBarPanel::Sum), QStringLiteral("25"));
     EXPECT_TRUE(order->isOrderPageVisible());
     EXPECT_TRUE(main.status.startsWith(QStringLiteral("В заказ перенесено 2 поз. на сумму 22,50")))
         << main.status.toStdString();

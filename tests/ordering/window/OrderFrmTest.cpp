@@ -90,13 +90,7 @@ protected:
     }
     void type(ordering::TOrderFrm *w, const QString &text)
     {
-        for (QChar c : text) {
-            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : w->dbGrid();
-            if (c.unicode() < 128)
-                QTest::keyClick(target, char(c.unicode()));
-            else
-                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
+        kx::testsupport::strike(w->dbGrid(), text);
         idle();
     }
     void closeAll()
@@ -163,8 +157,8 @@ TEST_F(OrderWindow, TypedQuantityPostedByEnterUpdatesTotalsAndPanels)
         EXPECT_EQ(selected(w), QStringLiteral("NAME"));
         EXPECT_DOUBLE_EQ(w->OrderSum(), c.sum);
         EXPECT_EQ(w->PositionCount(), c.positions);
-        EXPECT_EQ(w->orderBarText(3), QString::fromLatin1(c.sumText));
-        EXPECT_EQ(w->orderBarText(5), QString::number(c.positions));
+        EXPECT_EQ(w->orderBarText(ordering::TOrderFrm::OrderBarPanel::Sum), QString::fromLatin1(c.sumText));
+        EXPECT_EQ(w->orderBarText(ordering::TOrderFrm::OrderBarPanel::Positions), QString::number(c.positions));
         EXPECT_EQ(named<QLabel>(w, "lbSymRem")->text(), QString::number(50 * c.positions));
         closeAll();
         EXPECT_DOUBLE_EQ(zakColumn().at(0).toDouble(), QString::fromLatin1(c.typed).toDouble());
@@ -598,7 +592,7 @@ TEST_F(OrderWindow, ClearingInNewArrivalsEmptiesEveryNewRowOnce)
     EXPECT_TRUE(w->isOrderPageVisible()); // the first new arrival is ordered
     EXPECT_DOUBLE_EQ(w->OrderSum(), 23); // the whole order, counted before the filter
     w->btClearOrderClick();
-    EXPECT_EQ(w->orderBarText(3), QStringLiteral("0.00"));
+    EXPECT_EQ(w->orderBarText(ordering::TOrderFrm::OrderBarPanel::Sum), QStringLiteral("0.00"));
     EXPECT_TRUE(w->isOrderPageVisible()); // with "Вернуть" on it
     EXPECT_DOUBLE_EQ(w->OrderSum(), 4);
     EXPECT_EQ(w->PositionCount(), 1);
@@ -987,7 +981,7 @@ TEST_F(OrderWindow, DatesInTheFormsItsUsersRead)
                                  QDateTime(QDate(2026, 12, 9), QTime(8, 30), Qt::UTC));
         createPrices({{.name = QStringLiteral("А"), .price1 = 2}});
         ordering::TOrderFrm *w = open();
-        EXPECT_EQ(w->orderBarText(1), QString::fromLatin1(c.priceDate));
+        EXPECT_EQ(w->orderBarText(ordering::TOrderFrm::OrderBarPanel::PriceDate), QString::fromLatin1(c.priceDate));
         EXPECT_EQ(named<QLabel>(w, "lbOrder")->text(),
                   QStringLiteral("ЗАКАЗ ОТ ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
         closeAll();
@@ -1219,7 +1213,7 @@ TEST_F(OrderWindow, ClearedOrderComesBackByButtonOrCtrlZ)
         }
         EXPECT_DOUBLE_EQ(w->OrderSum(), 14);
         EXPECT_EQ(w->PositionCount(), 2);
-        EXPECT_EQ(w->orderBarText(5), QStringLiteral("2"));
+        EXPECT_EQ(w->orderBarText(ordering::TOrderFrm::OrderBarPanel::Positions), QStringLiteral("2"));
         EXPECT_EQ(w->dbGrid()->tableModel()->rowCount(), 2);
         EXPECT_EQ(named<QPlainTextEdit>(w, "mmMail")->toPlainText(), QStringLiteral("srochno"));
         EXPECT_FALSE(named<QPushButton>(w, "btRestoreOrder")->isEnabled());
