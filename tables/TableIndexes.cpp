@@ -663,7 +663,7 @@ bool TableIndexes::locate(const QStringList &fields, const QVariantList &values,
         return false;
     // The folded copy needs no lock while the file is as it was; re-reading
     // the index or building the copy does.
-    if (!mdx_->isUnchanged())
+    if (!mdx_->seemsUnchanged())
         ReadScope reload(*this);
     if (const auto *mdxOrder = dynamic_cast<const MdxOrder *>(order); mdxOrder && !mdxOrder->hasRange())
         if (locateInNumericOrder(mdxOrder->tagName(), fields, values, accept, found))
