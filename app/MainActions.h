@@ -19,7 +19,7 @@ struct MainActions {
 
     QAction *acnPrice, *acnPriceFull, *acnNewPrice, *acnPrescription, *acnOutboundn;
     QAction *acnOrder, *acnOutboundnOrder, *acnArchive, *acnInvoice, *acnReference;
-    QAction *acnRefresh, *acnRefreshAll, *acnRefreshInv, *acnSend, *acnDelete, *acnConnect;
+    QAction *acnRefresh, *acnRefreshAll, *acnRefreshInv, *acnPriceChanges, *acnSend, *acnDelete, *acnConnect;
     QAction *acnTools, *acnWindow, *WindowCascade1, *WindowArrange1, *WindowClose1;
 
     QMenu *pmPrice, *pmZakaz, *pmInvoice, *pmReference, *pmRefresh, *pmUpload, *pmWindow;

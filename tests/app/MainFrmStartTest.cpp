@@ -236,7 +236,8 @@ TEST_F(MainFrmTest, WithoutPharmComAndPriceNTheMenusHoldTheirFixedItems)
               QStringList({QStringLiteral("Полный прайс"), QStringLiteral("-"), QStringLiteral("Новые поступления")}));
     EXPECT_EQ(app::menuTexts(*kx::testsupport::named<QMenu>(frm, "pmZakaz")), QStringList({QStringLiteral("Заказ")}));
     EXPECT_EQ(app::menuTexts(*kx::testsupport::named<QMenu>(frm, "pmRefresh")),
-              QStringList({QStringLiteral("Обновить"), QStringLiteral("-"), QStringLiteral("Накладные")}));
+              QStringList({QStringLiteral("Обновить"), QStringLiteral("-"), QStringLiteral("Накладные"),
+                           QStringLiteral("-"), QStringLiteral("Изменения прайса...")}));
     EXPECT_EQ(app::menuTexts(*kx::testsupport::named<QMenu>(frm, "pmUpload")),
               QStringList({QStringLiteral("Отправить"), QStringLiteral("Удалить")}));
     EXPECT_EQ(app::menuTexts(*kx::testsupport::named<QMenu>(frm, "pmWindow")),
