@@ -94,8 +94,8 @@ TEST(PriceChangesOnAFailingDevice, TheRefreshFailsNamingTheListAndKeepsTheOldCop
             RefreshIncomingTables(folder, properties, feedback, &watch);
             ADD_FAILURE() << "the refresh went on without its list";
         } catch (const kx::Error &e) {
-            EXPECT_TRUE(e.userMessage().startsWith(QStringLiteral("Не удалось записать файл ") + folder +
-                                                   QStringLiteral("price_изменения.txt")))
+            EXPECT_TRUE(e.userMessage().startsWith(QStringLiteral("Не удалось записать файл ") + folder
+                                                   + QStringLiteral("price_изменения.txt")))
                 << e.userMessage().toStdString();
         }
     }
