@@ -85,9 +85,8 @@ std::int64_t cents(double price) { return std::llround(price * 100); }
 CarryTransfer::CarryTransfer(tables::Table &oldTable, tables::Table &newTable, const CarryColumns &columns,
                              const QString &tableName, CarryMode mode, const PriceWatch *watch)
     : old_(oldTable), new_(newTable), columns_(columns), tableName_(tableName), mode_(mode),
-      oldKeys_(oldTable.fieldsByNames(columns.keyList())),
-      oldCarried_(oldTable.fieldsByNames(columns.carriedList())), oldName_(oldTable.findField(kNameField)),
-      watch_(watch)
+      oldKeys_(oldTable.fieldsByNames(columns.keyList())), oldCarried_(oldTable.fieldsByNames(columns.carriedList())),
+      oldName_(oldTable.findField(kNameField)), watch_(watch)
 {
     for (const QString &name : columns.carried)
         newCarried_.push_back(newTable.findField(name));
@@ -180,11 +179,10 @@ void CarryTransfer::walkOld(ExchangeFeedback &feedback, const std::function<void
 void CarryTransfer::noteChange(std::uint32_t found)
 {
     const char *before = old_.recordBuffer();
-    PriceChange change{oldWatched_.name ? tables::codec::asString(*oldWatched_.name, before, old_.codePage()).trimmed()
-                                        : QString(),
-                       oldWatched_.firm ? tables::codec::asString(*oldWatched_.firm, before, old_.codePage()).trimmed()
-                                        : QString(),
-                       oldWatched_.number(oldWatched_.price, before).value_or(0), 0};
+    PriceChange change{
+        oldWatched_.name ? tables::codec::asString(*oldWatched_.name, before, old_.codePage()).trimmed() : QString(),
+        oldWatched_.firm ? tables::codec::asString(*oldWatched_.firm, before, old_.codePage()).trimmed() : QString(),
+        oldWatched_.number(oldWatched_.price, before).value_or(0), 0};
     if (!found) {
         changes_.vanished.append(change);
         return;
@@ -211,11 +209,10 @@ void CarryTransfer::finishChanges()
             continue;
         const char *after = new_.recordBuffer();
         const tables::CodePage &cp = new_.codePage();
-        changes_.back.append({newWatched_.name ? tables::codec::asString(*newWatched_.name, after, cp).trimmed()
-                                               : QString(),
-                              newWatched_.firm ? tables::codec::asString(*newWatched_.firm, after, cp).trimmed()
-                                               : QString(),
-                              0, newWatched_.number(newWatched_.price, after).value_or(0)});
+        changes_.back.append(
+            {newWatched_.name ? tables::codec::asString(*newWatched_.name, after, cp).trimmed() : QString(),
+             newWatched_.firm ? tables::codec::asString(*newWatched_.firm, after, cp).trimmed() : QString(), 0,
+             newWatched_.number(newWatched_.price, after).value_or(0)});
     }
 }
 

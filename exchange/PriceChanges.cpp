@@ -81,8 +81,8 @@ QString priceChangesPath(const QString &tablePath)
 
 void writePriceChanges(const QString &path, const PriceChanges &changes)
 {
-    QStringList lines{kMagic, kWhen + u'\t' + changes.when.toString(Qt::ISODate),
-                      kColumn + u'\t' + changes.priceField, kArrivals + u'\t' + QString::number(changes.newArrivals)};
+    QStringList lines{kMagic, kWhen + u'\t' + changes.when.toString(Qt::ISODate), kColumn + u'\t' + changes.priceField,
+                      kArrivals + u'\t' + QString::number(changes.newArrivals)};
     for (const auto &[kind, list] : {std::pair{kDearer, &changes.dearer}, std::pair{kCheaper, &changes.cheaper},
                                      std::pair{kVanished, &changes.vanished}, std::pair{kBack, &changes.back}})
         for (const PriceChange &c : *list)

@@ -50,8 +50,7 @@ QList<PriceChangeLine> priceChangeLines(const exchange::PriceChanges &changes)
     addGroup(lines, QStringLiteral("Исчезли из прайса"), changes.vanished, true, false);
     addGroup(lines, QStringLiteral("Снова в наличии"), changes.back, false, true);
     if (!changes.notCarried.isEmpty()) {
-        lines.append(
-            {true, {QStringLiteral("Не перенесено из прежнего прайса: %1").arg(changes.notCarried.size())}});
+        lines.append({true, {QStringLiteral("Не перенесено из прежнего прайса: %1").arg(changes.notCarried.size())}});
         for (const exchange::DroppedValue &d : changes.notCarried)
             lines.append({false, {d.name, QStringLiteral("код ") + d.key, d.value, QString(), QString()}});
     }

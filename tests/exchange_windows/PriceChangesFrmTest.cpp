@@ -40,10 +40,9 @@ protected:
         changes.dearer.append({QStringLiteral("Аспирин"), QStringLiteral("Байер"), 100, 125});
         changes.cheaper.append({QStringLiteral("Валидол"), QStringLiteral("Фармстандарт"), 50, 40});
         changes.vanished.append({QStringLiteral("Но-шпа"), QStringLiteral("Санофи"), 70, 0});
-        changes.notCarried.append({QStringLiteral("price.dbf"), QStringLiteral("6"), QStringLiteral("Но-шпа"),
-                                   QStringLiteral("4")});
-        exchange::writePriceChanges(exchange::priceChangesPath(main.folderPath + QStringLiteral("price.dbf")),
-                                    changes);
+        changes.notCarried.append(
+            {QStringLiteral("price.dbf"), QStringLiteral("6"), QStringLiteral("Но-шпа"), QStringLiteral("4")});
+        exchange::writePriceChanges(exchange::priceChangesPath(main.folderPath + QStringLiteral("price.dbf")), changes);
     }
     static QStringList rows(TPriceChangesFrm *w)
     {
@@ -68,14 +67,12 @@ TEST_F(PriceChangesWindow, ListsTheGroupsWithPricesAndPercentages)
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("ИЗМЕНЕНИЯ"));
-    EXPECT_EQ(rows(w), (QStringList{QStringLiteral("Подорожали: 1||||"),
-                                    QStringLiteral("Аспирин|Байер|100,00|125,00|+25,0%"),
-                                    QStringLiteral("Подешевели: 1||||"),
-                                    QStringLiteral("Валидол|Фармстандарт|50,00|40,00|-20,0%"),
-                                    QStringLiteral("Исчезли из прайса: 1||||"),
-                                    QStringLiteral("Но-шпа|Санофи|70,00||"),
-                                    QStringLiteral("Не перенесено из прежнего прайса: 1||||"),
-                                    QStringLiteral("Но-шпа|код 6|4||")}));
+    EXPECT_EQ(
+        rows(w),
+        (QStringList{QStringLiteral("Подорожали: 1||||"), QStringLiteral("Аспирин|Байер|100,00|125,00|+25,0%"),
+                     QStringLiteral("Подешевели: 1||||"), QStringLiteral("Валидол|Фармстандарт|50,00|40,00|-20,0%"),
+                     QStringLiteral("Исчезли из прайса: 1||||"), QStringLiteral("Но-шпа|Санофи|70,00||"),
+                     QStringLiteral("Не перенесено из прежнего прайса: 1||||"), QStringLiteral("Но-шпа|код 6|4||")}));
     EXPECT_TRUE(w->lbSummary->text().contains(QStringLiteral("Изменений: 4, новинок в прайсе: 20")))
         << w->lbSummary->text().toStdString();
     EXPECT_TRUE(w->lbSummary->text().contains(QStringLiteral("Price3")));
