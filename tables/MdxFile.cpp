@@ -50,6 +50,9 @@ std::shared_ptr<std::atomic<std::uint64_t>> writeCounterOf(int fd)
     static std::mutex mutex;
     static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<std::atomic<std::uint64_t>>> counters;
     const std::lock_guard lock(mutex);
+    // Files no index object holds any longer leave the map now and then.
+    if (counters.size() > 64)
+        std::erase_if(counters, [](const auto &entry) { return entry.second.expired(); });
     std::weak_ptr<std::atomic<std::uint64_t>> &slot = counters[{st.st_dev, st.st_ino}];
     std::shared_ptr<std::atomic<std::uint64_t>> counter = slot.lock();
     if (!counter) {
