@@ -41,6 +41,8 @@ public:
     virtual void refreshInvoices(windows::MainFrmServices &main) = 0; // acnRefreshInv
     virtual void sendOrders(windows::MainFrmServices &main) = 0; // acnSend
     virtual void deletePrepared(windows::MainFrmServices &main) = 0; // acnDelete
+    // acnPriceChanges: the last refresh's changes of the price list.
+    virtual void showPriceChanges(windows::MainFrmServices &) {}
 
     // A transfer is under way (its connection wait included): no window over
     // a working-folder table may open until it ends.

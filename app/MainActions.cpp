@@ -47,6 +47,7 @@ MainActions::MainActions(QWidget *owner)
       acnRefresh(makeAction(owner, "acnRefresh", QStringLiteral("Обновить"))),
       acnRefreshAll(makeAction(owner, "acnRefreshAll", QStringLiteral("Обновить"))),
       acnRefreshInv(makeAction(owner, "acnRefreshInv", QStringLiteral("Накладные"))),
+      acnPriceChanges(makeAction(owner, "acnPriceChanges", QStringLiteral("Изменения прайса..."))),
       acnSend(makeAction(owner, "acnSend", QStringLiteral("Отправить"))),
       acnDelete(makeAction(owner, "acnDelete", QStringLiteral("Удалить"))),
       acnConnect(makeAction(owner, "acnConnect", QStringLiteral("Интернет"))),
@@ -83,6 +84,8 @@ MainActions::MainActions(QWidget *owner)
     setDefaultItem(pmRefresh, acnRefreshAll);
     pmRefresh->addSeparator();
     pmRefresh->addAction(acnRefreshInv);
+    pmRefresh->addSeparator();
+    pmRefresh->addAction(acnPriceChanges);
 
     pmUpload->addAction(acnSend);
     setDefaultItem(pmUpload, acnSend);

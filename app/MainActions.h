@@ -20,7 +20,7 @@ struct MainActions {
     QAction *acnPrice, *acnPriceFull, *acnNewPrice, *acnPrescription, *acnOutboundn;
     QAction *acnOrder, *acnOutboundnOrder, *acnArchive, *acnInvoice, *acnReference;
     QAction *acnProposal; // "Предложить заказ...": an order proposed from the archive
-    QAction *acnRefresh, *acnRefreshAll, *acnRefreshInv, *acnSend, *acnDelete, *acnConnect;
+    QAction *acnRefresh, *acnRefreshAll, *acnRefreshInv, *acnPriceChanges, *acnSend, *acnDelete, *acnConnect;
     QAction *acnTools, *acnWindow, *WindowCascade1, *WindowTile1, *WindowArrange1, *WindowClose1;
 
     QMenu *pmPrice, *pmZakaz, *pmInvoice, *pmReference, *pmRefresh, *pmUpload, *pmWindow;

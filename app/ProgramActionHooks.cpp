@@ -3,6 +3,7 @@
 #include "archive/ArchiveWindow.h"
 #include "exchange_windows/DialUpWindow.h"
 #include "exchange_windows/TransferActions.h"
+#include "exchange_windows/uPriceChangesFrm.h"
 #include "ordering_windows/OrderWindows.h"
 #include "ordering_windows/uProposalFrm.h"
 #include "prescriptions_windows/PrescriptionWindows.h"
@@ -55,6 +56,11 @@ void ProgramActionHooks::refreshInvoices(windows::MainFrmServices &main)
 void ProgramActionHooks::sendOrders(windows::MainFrmServices &main) { exchange_windows::acnSendExecute(main); }
 
 void ProgramActionHooks::deletePrepared(windows::MainFrmServices &main) { exchange_windows::acnDeleteExecute(main); }
+
+void ProgramActionHooks::showPriceChanges(windows::MainFrmServices &main)
+{
+    exchange_windows::acnPriceChangesExecute(main);
+}
 
 bool ProgramActionHooks::transferUnderway(const windows::MainFrmServices &main) const
 {

@@ -22,6 +22,7 @@ public:
     void refreshInvoices(windows::MainFrmServices &main) override;
     void sendOrders(windows::MainFrmServices &main) override;
     void deletePrepared(windows::MainFrmServices &main) override;
+    void showPriceChanges(windows::MainFrmServices &main) override;
     bool transferUnderway(const windows::MainFrmServices &main) const override;
 };
 

@@ -239,6 +239,7 @@ void TMainFrm::connectActions()
     connect(a.acnConnect, &QAction::triggered, this, [this] { hooks_->openDialUpWindow(*this); });
     connect(a.acnRefreshAll, &QAction::triggered, this, [this] { hooks_->refreshAll(*this); });
     connect(a.acnRefreshInv, &QAction::triggered, this, [this] { hooks_->refreshInvoices(*this); });
+    connect(a.acnPriceChanges, &QAction::triggered, this, [this] { hooks_->showPriceChanges(*this); });
     connect(a.acnSend, &QAction::triggered, this, [this] { hooks_->sendOrders(*this); });
     connect(a.acnDelete, &QAction::triggered, this, [this] { hooks_->deletePrepared(*this); });
     connect(a.WindowCascade1, &QAction::triggered, this, [this] { mdi_->cascadeSubWindows(); });

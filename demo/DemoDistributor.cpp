@@ -34,7 +34,7 @@ void writeDistributor(const QString &base, int priceRows, unsigned seed, const Q
 
     QTemporaryDir work;
     const QString table = work.filePath(QStringLiteral("price.dbf"));
-    writePriceTable(table, priceRows + kNewDrugs, seed, today);
+    writePriceTable(table, priceRows + kNewDrugs, seed, today, true);
     SilentFeedback feedback;
     const QString package = exchange::ZipFiles(table, 8, QString(), -1, feedback);
     if (package.isEmpty() || !QFile::rename(package, root + QStringLiteral("price/price.zip")))

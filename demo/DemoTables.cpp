@@ -74,7 +74,7 @@ void appendPriceRow(tables::Table &t, int id, const PriceRow &row, int quantity,
 
 } // namespace
 
-void writePriceTable(const QString &path, int rows, unsigned seed, const QDate &today)
+void writePriceTable(const QString &path, int rows, unsigned seed, const QDate &today, bool nextList)
 {
     create(path, priceFields());
     QRandomGenerator rng(seed + 1);
@@ -85,8 +85,13 @@ void writePriceTable(const QString &path, int rows, unsigned seed, const QDate &
         ++id;
         // Some rows expire within half a year, which the order window marks.
         const QDate date = today.addDays(rng.bounded(100) < 8 ? 30 + rng.bounded(150) : 200 + rng.bounded(900));
+        PriceRow priced = row;
+        if (nextList && id <= 30 && id % 4 == 1)
+            priced.basePrice *= 1.12;
+        else if (nextList && id <= 30 && id % 4 == 3)
+            priced.basePrice *= 0.93;
         // The rows a first order starts with are in stock.
-        appendPriceRow(t, id, row, std::max(id <= 10 ? 50 : 0, rng.bounded(100) < 5 ? 0 : 1 + rng.bounded(400)),
+        appendPriceRow(t, id, priced, std::max(id <= 10 ? 50 : 0, rng.bounded(100) < 5 ? 0 : 1 + rng.bounded(400)),
                        rng.bounded(100) < 7, date);
     }
 }

@@ -8,7 +8,9 @@ namespace demo {
 // Writers of the demo installation's tables; each takes the full path of the
 // file to create. Distributor tables carry no code page mark (code page 866),
 // as the distributor sends them.
-void writePriceTable(const QString &path, int rows, unsigned seed, const QDate &today);
+// `nextList`: the distributor's next list, where some of the first drugs
+// (those the demo archive orders) cost more or less.
+void writePriceTable(const QString &path, int rows, unsigned seed, const QDate &today, bool nextList = false);
 void writeNarcoticsPriceTable(const QString &path, const QDate &today);
 void writeNarcoticsCustomers(const QString &path);
 void writeSubCustomers(const QString &path);

@@ -9,7 +9,7 @@
 namespace exchange {
 
 CarryReport processFetched(const ExchangeFolders &folders, bool fetched, const QList<int> &ids, int activeCustomerId,
-                           const QString &propertiesFile, ExchangeFeedback &feedback)
+                           const QString &propertiesFile, ExchangeFeedback &feedback, const PriceWatch *watch)
 {
     if (!ids.isEmpty() && ids.first() == -1)
         unpackFolder(folders.archive, feedback);
@@ -27,7 +27,7 @@ CarryReport processFetched(const ExchangeFolders &folders, bool fetched, const Q
         ClearNarcotics(folders.narcotics, activeCustomerId, feedback);
         unpackFolder(folders.invoices, feedback);
         unpackFolder(folders.program, feedback);
-        report.append(RefreshIncomingTables(folders.price, propertiesFile, feedback));
+        report.append(RefreshIncomingTables(folders.price, propertiesFile, feedback, watch));
     } catch (...) {
         restoreOldTables(folders.price, feedback);
         throw;

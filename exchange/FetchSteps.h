@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CarryReport.h"
+#include "PriceChanges.h"
 
 #include <QList>
 #include <QString>
@@ -23,8 +24,10 @@ struct ExchangeFolders {
 // no new copy arrived are put back also when a step fails, so the previous
 // price list stays in service; the failure then goes on to the caller.
 // Returns what the refresh could not carry (an interrupted refresh finished
-// first included).
+// first included). With a watch, the refresh of the price list notes its
+// changes (RefreshIncomingTables).
 CarryReport processFetched(const ExchangeFolders &folders, bool fetched, const QList<int> &ids, int activeCustomerId,
-                           const QString &propertiesFile, ExchangeFeedback &feedback);
+                           const QString &propertiesFile, ExchangeFeedback &feedback,
+                           const PriceWatch *watch = nullptr);
 
 } // namespace exchange

@@ -35,4 +35,6 @@ void syncTableFiles(const QString &tablePath)
     syncPath(info.path());
 }
 
+void syncFolder(const QString &tablePath) { syncPath(QFileInfo(tablePath).path()); }
+
 } // namespace exchange

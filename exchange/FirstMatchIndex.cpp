@@ -92,7 +92,8 @@ bool FirstMatchIndex::appendValueCell(const KeyField &key, const QVariant &value
     return true;
 }
 
-std::unique_ptr<FirstMatchIndex> FirstMatchIndex::build(tables::Table &table, const QStringList &keyFields)
+std::unique_ptr<FirstMatchIndex> FirstMatchIndex::build(tables::Table &table, const QStringList &keyFields,
+                                                        const RecordVisit &visit)
 {
     std::unique_ptr<FirstMatchIndex> index(new FirstMatchIndex);
     index->codePage_ = &table.codePage();
@@ -108,6 +109,31 @@ std::unique_ptr<FirstMatchIndex> FirstMatchIndex::build(tables::Table &table, co
     if (index->keys_.empty())
         return nullptr;
     index->prefixLast_ = index->keys_.back().text;
+    if (index->keys_.size() == 1 && !index->prefixLast_) {
+        // Numbers need no text made per record: a sorted list of values.
+        FirstMatchIndex &ix = *index;
+        const tables::FieldDef &f = ix.defs_[size_t(ix.keys_[0].index)];
+        ix.singleNumber_ = true;
+        ix.numbers_.reserve(size_t(table.recordCount()));
+        table.forEachVisible([&](std::uint32_t recno) {
+            const char *record = table.recordBuffer();
+            if (visit)
+                visit(recno, record);
+            if (tables::codec::isNull(f, record)) {
+                if (!ix.firstNull_ || recno < ix.firstNull_)
+                    ix.firstNull_ = recno;
+            } else {
+                const double value = tables::codec::asFloat(f, record);
+                ix.numbers_.emplace_back(value == 0 ? 0 : value, recno); // -0 equals 0
+            }
+        });
+        // The first record in stored order of each value.
+        std::sort(ix.numbers_.begin(), ix.numbers_.end());
+        ix.numbers_.erase(std::unique(ix.numbers_.begin(), ix.numbers_.end(),
+                                      [](const auto &a, const auto &b) { return a.first == b.first; }),
+                          ix.numbers_.end());
+        return index;
+    }
 
     // One buffer for every record's key: a stored key costs one copy, and
     // only where it is the first of its kind.
@@ -119,6 +145,8 @@ std::unique_ptr<FirstMatchIndex> FirstMatchIndex::build(tables::Table &table, co
         index->exact_.reserve(expected);
     table.forEachVisible([&](std::uint32_t recno) {
         const char *record = table.recordBuffer();
+        if (visit)
+            visit(recno, record);
         joined.clear();
         for (size_t k = 0; k + 1 < index->keys_.size(); ++k)
             index->appendRecordCell(index->keys_[k], record, joined);
@@ -173,10 +201,28 @@ std::uint32_t FirstMatchIndex::minRecno(size_t from, size_t to) const
     return std::min(rangeMin_[level][from], rangeMin_[level][to - (size_t(1) << level)]);
 }
 
+std::uint32_t FirstMatchIndex::findNumber(const QVariant &value) const
+{
+    if (!value.isValid() || value.isNull())
+        return firstNull_;
+    bool ok = false;
+    double number = value.typeId() == QMetaType::QString ? value.toString().trimmed().replace(u',', u'.').toDouble(&ok)
+                                                         : value.toDouble(&ok);
+    if (!ok)
+        return 0;
+    if (number == 0)
+        number = 0;
+    const auto it = std::lower_bound(numbers_.begin(), numbers_.end(), number,
+                                     [](const std::pair<double, std::uint32_t> &e, double v) { return e.first < v; });
+    return it != numbers_.end() && it->first == number ? it->second : 0;
+}
+
 std::uint32_t FirstMatchIndex::find(const QVariantList &values) const
 {
     if (values.size() != qsizetype(keys_.size()))
         return 0;
+    if (singleNumber_)
+        return findNumber(values.first());
     QByteArray joined;
     for (size_t k = 0; k + 1 < keys_.size(); ++k)
         if (!appendValueCell(keys_[k], values[qsizetype(k)], joined))

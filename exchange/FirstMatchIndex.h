@@ -6,6 +6,7 @@
 #include <QVariantList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,7 +31,10 @@ class FirstMatchIndex {
 public:
     // Nothing when a key field is neither text nor number (the caller then
     // uses Table::locate). TableError when a key field is missing.
-    static std::unique_ptr<FirstMatchIndex> build(tables::Table &table, const QStringList &keyFields);
+    // `visit`, when given, sees every record of the walk (physical number, raw bytes).
+    using RecordVisit = std::function<void(std::uint32_t recno, const char *record)>;
+    static std::unique_ptr<FirstMatchIndex> build(tables::Table &table, const QStringList &keyFields,
+                                                  const RecordVisit &visit = {});
 
     // The physical record number, 0 when no record matches.
     std::uint32_t find(const QVariantList &values) const;
@@ -55,6 +59,8 @@ private:
     std::uint32_t minRecno(size_t from, size_t to) const;
     void buildRangeMinimum();
 
+    std::uint32_t findNumber(const QVariant &value) const;
+
     const codepages::CodePage *codePage_ = nullptr;
     std::vector<tables::FieldDef> defs_;
     std::vector<KeyField> keys_;
@@ -63,6 +69,10 @@ private:
     QHash<QByteArray, int> groups_; // cells of the keys before the last
     std::vector<TextEntry> entries_; // sorted by group, text, record
     std::vector<std::vector<std::uint32_t>> rangeMin_; // sparse table over entries_
+    // One number key (the usual IDRow): values sorted, each with its first record.
+    bool singleNumber_ = false;
+    std::vector<std::pair<double, std::uint32_t>> numbers_;
+    std::uint32_t firstNull_ = 0; // the first record whose key is empty
 };
 
 } // namespace exchange

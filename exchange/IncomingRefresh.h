@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CarryReport.h"
+#include "PriceChanges.h"
 
 #include <QString>
 
@@ -25,12 +26,18 @@ enum class CarryMode {
 // nothing was to be carried. A table without ".old" is left alone. Engine and
 // settings errors go on to the caller with every table closed and the ".old"
 // file kept.
+//
+// With a watch, the changes of the watched drugs found on the way are written
+// to the table's list (priceChangesPath) before the ".old" file goes, and the
+// status line gives their count.
 CarryReport refreshTable(const QString &priceFolder, const QString &tableName, const QString &propertiesFile,
-                         ExchangeFeedback &feedback, CarryMode mode = CarryMode::Overwrite);
+                         ExchangeFeedback &feedback, CarryMode mode = CarryMode::Overwrite,
+                         const PriceWatch *watch = nullptr);
 
-// refreshTable for every ".dbf" file of the price folder, in name order.
-CarryReport RefreshIncomingTables(const QString &priceFolder, const QString &propertiesFile,
-                                  ExchangeFeedback &feedback);
+// refreshTable for every ".dbf" file of the price folder, in name order; the
+// watch applies to the price list (price.dbf).
+CarryReport RefreshIncomingTables(const QString &priceFolder, const QString &propertiesFile, ExchangeFeedback &feedback,
+                                  const PriceWatch *watch = nullptr);
 
 // The old copy of a price table: its ".old" file, letter case ignored.
 QString oldTablePath(const QString &tablePath);

@@ -8,9 +8,11 @@
 #include "errors/KxError.h"
 #include "exchange/ExchangeFeedback.h"
 #include "exchange/FetchSteps.h"
+#include "exchange/RecentOrders.h"
 #include "exchange/SubCustomerList.h"
 #include "exchange/TransferLibrary.h"
 #include "exchange/UploadSteps.h"
+#include "ordering/OrderPricing.h"
 #include "ordering/PharmacyCode.h"
 #include "platform/MessageService.h"
 #include "platform/Services.h"
@@ -32,6 +34,19 @@ constexpr int kClientWidth = 404;
 constexpr int kClientHeight = 193;
 
 config::SettingsAccessors settings() { return config::SettingsAccessors(config::settingsFileName()); }
+
+// The drugs ordered in these last months are watched by the refresh, with the current order's.
+constexpr int kWatchedMonths = 3;
+
+// The price column of the chosen markup, as the order window picks it.
+QString watchedPriceField()
+{
+    const config::SettingsAccessors s = settings();
+    bool isInteger = false;
+    const int markup = s.GetActivePercent().trimmed().toInt(&isInteger);
+    const int deltaEx = s.GetDeltaEx();
+    return ordering::priceFieldForMarkup(isInteger ? markup : deltaEx + 1, deltaEx);
+}
 
 } // namespace
 
@@ -128,14 +143,18 @@ void TFtpFrm::startFetch()
     const int activeCustomer = settings().GetActiveCustomerID();
     const QString properties = config::propertiesFileName();
     const bool invoices = Invoices;
+    const QString priceField = watchedPriceField();
     exchange::TransferLibrary *library = library_.get();
     runSequence(
         [=](const exchange::TransferLine &line, exchange::ExchangeFeedback &feedback) {
             Outcome outcome;
             outcome.result = library->getFiles(line, ids, invoices, passive);
             library->unload();
+            const exchange::PriceWatch watch{
+                priceField,
+                exchange::recentlyOrderedDrugs(folders.archive, QDate::currentDate().addMonths(-kWatchedMonths))};
             outcome.report =
-                exchange::processFetched(folders, outcome.result, ids, activeCustomer, properties, feedback);
+                exchange::processFetched(folders, outcome.result, ids, activeCustomer, properties, feedback, &watch);
             return outcome;
         },
         &TFtpFrm::fetchFinished);

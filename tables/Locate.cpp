@@ -53,6 +53,10 @@ public:
         }
     }
 
+    // The key's bytes in the table's code page (folded for a search without
+    // regard to case); a null array for a key that is no text.
+    QByteArray encodedText() const { return text_ && !keyNull_ ? bytes_ : QByteArray(); }
+
     bool matches(const char *record) const
     {
         if (text_ && !keyNull_) {
@@ -159,7 +163,12 @@ bool Table::locate(const QString &fields, const QVariantList &values, LocateOpti
     // A tag on a key field only narrows the records tried; each one is still
     // judged by the matchers, in the current order.
     const RecordOrder *current = order_ == physicalOrder_ ? nullptr : order_.get();
-    if (!indexes().locate(names, values, current, matches, &found)) {
+    // The tag's search takes the keys as encoded for the matchers: once per call.
+    std::vector<QByteArray> encoded;
+    encoded.reserve(matchers.size());
+    for (const KeyMatcher &m : matchers)
+        encoded.push_back(m.encodedText());
+    if (!indexes().locate(names, values, current, matches, &found, encoded)) {
         RecordOrder &o = order();
         for (std::uint32_t r = o.first(); r != 0; r = o.next(r))
             if (matches(r)) {

@@ -10,8 +10,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,7 +38,42 @@ void putDate(char *p, const QDate &d)
 
 } // namespace
 
-MdxFile::MdxFile(const QString &path, Mode mode, int fd) : path_(path), fd_(fd), writable_(mode == Mode::ReadWrite) {}
+namespace {
+
+// One write counter per file (device and inode) for the whole process, so
+// that an index object sees another object's writes without a system call.
+std::shared_ptr<std::atomic<std::uint64_t>> writeCounterOf(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::make_shared<std::atomic<std::uint64_t>>(0);
+    static std::mutex mutex;
+    static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<std::atomic<std::uint64_t>>> counters;
+    const std::lock_guard lock(mutex);
+    // Files no index object holds any longer leave the map now and then.
+    if (counters.size() > 64)
+        std::erase_if(counters, [](const auto &entry) { return entry.second.expired(); });
+    std::weak_ptr<std::atomic<std::uint64_t>> &slot = counters[{st.st_dev, st.st_ino}];
+    std::shared_ptr<std::atomic<std::uint64_t>> counter = slot.lock();
+    if (!counter) {
+        counter = std::make_shared<std::atomic<std::uint64_t>>(0);
+        slot = counter;
+    }
+    return counter;
+}
+
+qint64 steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+MdxFile::MdxFile(const QString &path, Mode mode, int fd)
+    : path_(path), fd_(fd), writable_(mode == Mode::ReadWrite), writes_(writeCounterOf(fd))
+{
+}
 
 MdxFile::~MdxFile()
 {
@@ -279,6 +317,7 @@ std::uint32_t MdxFile::allocateBlock()
 
 void MdxFile::writeAt(qint64 offset, const char *data, qint64 size)
 {
+    writes_->fetch_add(1, std::memory_order_relaxed);
     if (!fileio::writeFully(fd_, offset, data, size)) {
         const bool full = errno == ENOSPC || errno == EDQUOT;
         throw TableError(full ? TableErrorKind::NoSpace : TableErrorKind::Io, path_,
@@ -341,9 +380,30 @@ MdxFile::State MdxFile::currentState()
     return s;
 }
 
-void MdxFile::noteState() { seen_ = currentState(); }
+void MdxFile::noteState()
+{
+    seenWrites_ = writes_->load(std::memory_order_relaxed);
+    seen_ = currentState();
+    lookedAtNs_ = steadyNs();
+}
 
-bool MdxFile::isUnchanged() { return currentState() == seen_; }
+bool MdxFile::isUnchanged()
+{
+    const std::uint64_t writes = writes_->load(std::memory_order_relaxed);
+    const bool same = currentState() == seen_;
+    if (same) {
+        seenWrites_ = writes;
+        lookedAtNs_ = steadyNs();
+    }
+    return same;
+}
+
+bool MdxFile::seemsUnchanged()
+{
+    if (writes_->load(std::memory_order_relaxed) == seenWrites_ && steadyNs() - lookedAtNs_ < kRecheckNs)
+        return true;
+    return isUnchanged();
+}
 
 bool MdxFile::isUpdating() const { return header_[kUpdatingOffset] != 0; }
 

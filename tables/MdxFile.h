@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -73,6 +74,11 @@ public:
     // --- sharing the file with other table objects and programs ---
     // False when the file changed since it was last read or written here.
     bool isUnchanged();
+    // isUnchanged for the frequent readers (locate): a write through any
+    // MdxFile of this process is seen at once; the file itself (another
+    // program's write) is looked at again only kRecheckNs after the last look.
+    bool seemsUnchanged();
+    static constexpr qint64 kRecheckNs = 2'000'000;
     // Marks an update in progress (written at once); a mark found when
     // opening means an update was interrupted and the tags may be wrong.
     void setUpdating(bool on);
@@ -116,6 +122,10 @@ private:
     };
     State seen_;
     State currentState();
+    // Writes to this file (device and inode) through any MdxFile of the process.
+    std::shared_ptr<std::atomic<std::uint64_t>> writes_;
+    std::uint64_t seenWrites_ = 0;
+    qint64 lookedAtNs_ = 0; // steady clock
     QByteArray header_; // pages 0..3: file header and tag table
     bool headerDirty_ = false;
     std::vector<std::unique_ptr<MdxTag>> tags_;

@@ -334,6 +334,7 @@ struct RestructurePlan {
     int level = 4;
     const CodePage *codePage = nullptr; // of the old records
     std::vector<int> from; // per new field: the old one of the same name, or -1
+    TableSchema schema; // the new layout, as the new table will be read
     IndexRebuild index;
 };
 
@@ -354,7 +355,7 @@ RestructurePlan planRestructure(const QFileInfo &info, const DbfHeader &old, con
     plan.codePage = &CodePage::byNumber(cp ? cp : defaultOpenCodePage());
 
     // Keys are made as the new table will be read: its fields, its code page.
-    TableSchema newSchema;
+    TableSchema &newSchema = plan.schema;
     newSchema.fields = h.fields;
     newSchema.recordSize = h.recordSize;
     const int newCp = level == 7 ? codePageOfDriverName(h.driverName) : codePageOfLanguageId(h.languageId);
@@ -373,7 +374,7 @@ RestructurePlan planRestructure(const QFileInfo &info, const DbfHeader &old, con
 // Writes the new table, its rebuilt index and its memo file beside the old
 // ones under the work name; the old files are not touched.
 void writeRestructured(DbfFile &source, RestructurePlan &plan, const QString &path, const QFileInfo &info,
-                       const QString &work, const QString &workMdx)
+                       const QString &work, const QString &workMdx, RestructureFill *fill)
 try {
     const DbfHeader &old = source.header();
     const DbfHeader &h = plan.header;
@@ -382,10 +383,36 @@ try {
     files::AtomicFile out(work);
     const std::uint32_t count = source.recordCount();
     out.write(h.serialize(count, QDate::currentDate()));
-    // Records are read in blocks: one call per block, not per record.
+    // Records are read and written in blocks: one call per block, not per record.
     constexpr std::uint32_t kBlock = 512;
     QByteArray block(qsizetype(kBlock) * old.recordSize, ' ');
-    QByteArray dst(h.recordSize, ' ');
+    QByteArray written(qsizetype(kBlock) * h.recordSize, ' ');
+    // A record starts as every field empty; fields kept alike are copied in
+    // runs of neighbours, the others converted one by one.
+    QByteArray blank(h.recordSize, ' ');
+    struct Run {
+        int to, from, size;
+    };
+    std::vector<Run> runs;
+    std::vector<size_t> converted;
+    for (size_t i = 0; i < h.fields.size(); ++i) {
+        const FieldDef &nf = h.fields[i];
+        codec::clear(nf, blank.data());
+        if (plan.from[i] < 0)
+            continue;
+        const FieldDef &of = old.fields[size_t(plan.from[i])];
+        if (of.type != nf.type || of.size != nf.size || of.decimals != nf.decimals) {
+            converted.push_back(i);
+            continue;
+        }
+        if (!runs.empty() && runs.back().to + runs.back().size == nf.offset
+            && runs.back().from + runs.back().size == of.offset)
+            runs.back().size += nf.size;
+        else
+            runs.push_back({nf.offset, of.offset, nf.size});
+    }
+    if (fill)
+        fill->begin(plan.schema);
     for (std::uint32_t first = 1; first <= count; first += kBlock) {
         const std::uint32_t want = std::min(kBlock, count - first + 1);
         const std::uint32_t got = source.readRecords(first, want, block.data());
@@ -394,28 +421,28 @@ try {
         for (std::uint32_t k = 0; k < want; ++k) {
             const std::uint32_t r = first + k;
             const char *src = block.constData() + qsizetype(k) * old.recordSize;
-            dst.fill(' ');
+            char *dst = written.data() + qsizetype(k) * h.recordSize;
+            std::memcpy(dst, blank.constData(), size_t(h.recordSize));
             dst[0] = src[0] == '*' ? '*' : ' ';
-            for (size_t i = 0; i < h.fields.size(); ++i) {
+            for (const Run &run : runs)
+                std::memcpy(dst + run.to, src + run.from, size_t(run.size));
+            for (size_t i : converted) {
                 const FieldDef &nf = h.fields[i];
-                codec::clear(nf, dst.data());
-                if (plan.from[i] < 0)
-                    continue;
                 const FieldDef &of = old.fields[size_t(plan.from[i])];
-                if (of.type == nf.type && of.size == nf.size && of.decimals == nf.decimals) {
-                    std::memcpy(dst.data() + nf.offset, src + of.offset, size_t(nf.size));
-                } else if (!codec::isNull(of, src)) {
-                    try {
-                        codec::setVariant(nf, dst.data(), codec::asVariant(of, src, codePage), codePage);
-                    } catch (const TableError &e) {
-                        throw TableError(
-                            QStringLiteral("Cannot restructure %1, record %2: %3").arg(path).arg(r).arg(e.message()));
-                    }
+                if (codec::isNull(of, src))
+                    continue;
+                try {
+                    codec::setVariant(nf, dst, codec::asVariant(of, src, codePage), codePage);
+                } catch (const TableError &e) {
+                    throw TableError(
+                        QStringLiteral("Cannot restructure %1, record %2: %3").arg(path).arg(r).arg(e.message()));
                 }
             }
-            out.write(dst);
-            plan.index.add(dst.constData(), r);
+            if (fill)
+                fill->fill(r, dst);
+            plan.index.add(dst, r);
         }
+        out.write(written.constData(), qint64(want) * h.recordSize);
     }
     out.write("\x1A", 1);
     out.commit();
@@ -520,7 +547,8 @@ QString swapInRestructured(const QString &path, const QFileInfo &info, const QSt
 
 } // namespace
 
-QString restructureTable(const QString &requestedPath, const FieldSpecs &fields, QStringList *droppedTags)
+QString restructureTable(const QString &requestedPath, const FieldSpecs &fields, QStringList *droppedTags,
+                         RestructureFill *fill)
 {
     const QString path = resolvePathNoCase(requestedPath);
     const QFileInfo info(path);
@@ -533,7 +561,7 @@ QString restructureTable(const QString &requestedPath, const FieldSpecs &fields,
         // The source is closed before the files change names.
         DbfFile source(path, OpenMode::ReadOnly);
         plan = planRestructure(info, source.header(), fields, droppedTags);
-        writeRestructured(source, plan, path, info, work, workMdx);
+        writeRestructured(source, plan, path, info, work, workMdx, fill);
     }
     return swapInRestructured(path, info, work, workMdx, plan.index);
 }

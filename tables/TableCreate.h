@@ -28,6 +28,18 @@ struct CreateOptions {
 // Creates an empty table file. The file appears complete or not at all.
 void createTable(const QString &path, int level, const FieldSpecs &fields, CreateOptions options = {});
 
+// Fills values into the records of a restructured table while they are
+// written, so that a caller's changes need no second pass over the table.
+class RestructureFill {
+public:
+    virtual ~RestructureFill() = default;
+    // Once, with the new layout, before the first record is written.
+    virtual void begin(const TableSchema &schema) = 0;
+    // Each record (its physical number) once its fields are copied, before it
+    // is written and its index keys are made.
+    virtual void fill(std::uint32_t recno, char *record) = 0;
+};
+
 // Rewrites the table at `path` with new field definitions, keeping every
 // record (deleted ones too) and value. Like TDbf, the previous file stays as
 // base name + "_2.dbf" (or the first free "_N"); its name is returned. Its
@@ -44,7 +56,10 @@ void createTable(const QString &path, int level, const FieldSpecs &fields, Creat
 // A kill at any moment leaves the old or the new table under `path`, never
 // none; recoverRestructure() (RestructureRecovery.h) finishes or rolls back
 // a swap found half done and removes the work files ("name_1.*").
-QString restructureTable(const QString &path, const FieldSpecs &fields, QStringList *droppedTags = nullptr);
+//
+// `fill`, when given, changes each record before it is written.
+QString restructureTable(const QString &path, const FieldSpecs &fields, QStringList *droppedTags = nullptr,
+                         RestructureFill *fill = nullptr);
 
 // Removes a table file with its memo and production index (names matched
 // without regard to case). False when one of them stayed.

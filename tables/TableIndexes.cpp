@@ -597,7 +597,8 @@ void TableIndexes::writeRecord(std::uint32_t recno, const char *record)
     }
 }
 
-int TableIndexes::tagForLocate(const QStringList &fields, const QVariantList &values, QByteArray *text) const
+int TableIndexes::tagForLocate(const QStringList &fields, const QVariantList &values,
+                               const std::vector<QByteArray> &encoded, QByteArray *text) const
 {
     // A text field with a tag on exactly that field and a non-empty value:
     // every record that can match has a key beginning with the value (in
@@ -609,7 +610,8 @@ int TableIndexes::tagForLocate(const QStringList &fields, const QVariantList &va
         const QVariant &v = values[i];
         if (!v.isValid() || v.isNull())
             continue;
-        *text = schema_.codePage->encode(v.toString());
+        *text = size_t(i) < encoded.size() && !encoded[size_t(i)].isNull() ? encoded[size_t(i)]
+                                                                           : schema_.codePage->encode(v.toString());
         if (text->isEmpty())
             continue;
         const FieldDef &def = schema_.fields[size_t(f)];
@@ -657,24 +659,25 @@ bool TableIndexes::locateInNumericOrder(const QString &tagName, const QStringLis
 }
 
 bool TableIndexes::locate(const QStringList &fields, const QVariantList &values, const RecordOrder *order,
-                          const std::function<bool(std::uint32_t)> &accept, std::uint32_t *found)
+                          const std::function<bool(std::uint32_t)> &accept, std::uint32_t *found,
+                          const std::vector<QByteArray> &encoded)
 {
     if (!mdx_ || !schema_.codePage || fields.size() != values.size())
         return false;
     // The folded copy needs no lock while the file is as it was; re-reading
     // the index or building the copy does.
-    if (!mdx_->isUnchanged())
+    if (!mdx_->seemsUnchanged())
         ReadScope reload(*this);
     if (const auto *mdxOrder = dynamic_cast<const MdxOrder *>(order); mdxOrder && !mdxOrder->hasRange())
         if (locateInNumericOrder(mdxOrder->tagName(), fields, values, accept, found))
             return true;
     QByteArray text;
-    int chosen = tagForLocate(fields, values, &text);
+    int chosen = tagForLocate(fields, values, encoded, &text);
     if (chosen < 0)
         return false;
     if (!folded_[size_t(chosen)] || folded_[size_t(chosen)]->generation() != tags_[size_t(chosen)].tag->generation()) {
         ReadScope scope(*this);
-        chosen = tagForLocate(fields, values, &text);
+        chosen = tagForLocate(fields, values, encoded, &text);
         if (chosen < 0)
             return false;
         MdxTag &tag = *tags_[size_t(chosen)].tag;

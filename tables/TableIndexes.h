@@ -79,9 +79,12 @@ public:
     // to `accept` and sets *found to the first taken (0 for none); returns
     // false, touching nothing, when the search must go record by record.
     // Letter case and partial keys are for `accept` to decide: the records
-    // offered are all that can match either way.
+    // offered are all that can match either way. `encoded`, when given,
+    // holds per field the text value already in the table's code page
+    // (letter case folded or not; a null array for other values).
     bool locate(const QStringList &fields, const QVariantList &values, const RecordOrder *order,
-                const std::function<bool(std::uint32_t)> &accept, std::uint32_t *found);
+                const std::function<bool(std::uint32_t)> &accept, std::uint32_t *found,
+                const std::vector<QByteArray> &encoded = {});
     // Locates that went through a tag, for tests and benchmarks.
     std::uint64_t locatesThroughTags() const { return locatesThroughTags_; }
 
@@ -125,7 +128,8 @@ private:
     void buildTag(const QString &name, const MdxKeySource &source);
     std::vector<std::pair<QString, QString>> tagDefinitionsInFile() const;
     const Maintained *maintained(const MdxTag *tag) const;
-    int tagForLocate(const QStringList &fields, const QVariantList &values, QByteArray *text) const;
+    int tagForLocate(const QStringList &fields, const QVariantList &values, const std::vector<QByteArray> &encoded,
+                     QByteArray *text) const;
 
     std::vector<std::pair<QString, QString>> definitions_;
     QString indexName_;

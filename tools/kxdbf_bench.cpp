@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct Options {
     QString field = QStringLiteral("NAME");
     QString numField = QStringLiteral("PRICE1");
     QString filter = QStringLiteral("NewFlg=1");
+    int rows = 0; // > 0: FILE is made first, a genprice list of this many rows with its NAME tag
 };
 
 Options parse(const QStringList &args)
@@ -42,6 +44,8 @@ Options parse(const QStringList &args)
             o.numField = a.mid(11);
         else if (a.startsWith(QLatin1String("--filter=")))
             o.filter = a.mid(9);
+        else if (a.startsWith(QLatin1String("--rows=")))
+            o.rows = std::max(1, a.mid(7).toInt());
         else if (a.startsWith(QLatin1String("--")))
             usageError(QStringLiteral("unknown option %1").arg(a));
         else if (o.file.isEmpty())
@@ -56,8 +60,14 @@ Options parse(const QStringList &args)
 
 double sink = 0;
 
-// Median of `repeat` runs, in milliseconds; `prepare` runs untimed before each.
-double median(int repeat, const std::function<void()> &run, const std::function<void()> &prepare = {})
+struct Timing {
+    double median = 0;
+    double p90 = 0; // nearest rank
+};
+
+// Median and 90th percentile of `repeat` runs, in milliseconds; `prepare`
+// runs untimed before each.
+Timing median(int repeat, const std::function<void()> &run, const std::function<void()> &prepare = {})
 {
     std::vector<double> ms;
     for (int i = 0; i < repeat; ++i) {
@@ -69,10 +79,25 @@ double median(int repeat, const std::function<void()> &run, const std::function<
         ms.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     std::sort(ms.begin(), ms.end());
-    return ms.size() % 2 ? ms[ms.size() / 2] : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2;
+    const size_t p90 = std::min(ms.size() - 1, size_t(std::ceil(0.9 * double(ms.size()))) - 1);
+    return {ms.size() % 2 ? ms[ms.size() / 2] : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2, ms[p90]};
 }
 
-void report(const QString &name, double ms) { out(name + u'\t' + QString::number(ms, 'f', 3)); }
+void report(const QString &name, const Timing &t)
+{
+    out(name + u'\t' + QString::number(t.median, 'f', 3) + u'\t' + QString::number(t.p90, 'f', 3));
+}
+
+// The price list the figures are usually taken on: `kxdbf genprice FILE ROWS 42` with the NAME tag.
+void makePriceList(const Options &o)
+{
+    for (const Command &c : commands())
+        if (c.name == QStringLiteral("genprice") && c.run({o.file, QString::number(o.rows), QStringLiteral("42")}) != 0)
+            throw tables::TableError(QStringLiteral("Cannot make %1").arg(o.file));
+    tables::Table t(o.file);
+    t.addIndexDef(o.field, o.field);
+    t.open();
+}
 
 bool copyFile(const QString &from, const QString &to)
 {
@@ -230,6 +255,9 @@ void benchCopy(const Options &o, const QStringList &keys)
 int bench(const QStringList &args)
 {
     const Options o = parse(args);
+    if (o.rows > 0)
+        makePriceList(o);
+    out(QStringLiteral("#name\tmedian ms\tp90 ms, of %1 runs").arg(o.repeat));
     benchCopy(o, benchTable(o));
     if (sink == -1)
         out(QString());
@@ -237,8 +265,8 @@ int bench(const QStringList &args)
 }
 
 Registrar benchCommand({QStringLiteral("bench"),
-                        QStringLiteral("bench FILE [--repeat=5] [--locates=1000] [--field=NAME] [--numfield=PRICE1] "
-                                       "[--filter=EXPR]"),
+                        QStringLiteral("bench FILE [--rows=N] [--repeat=5] [--locates=1000] [--field=NAME] "
+                                       "[--numfield=PRICE1] [--filter=EXPR]"),
                         bench});
 
 } // namespace

@@ -238,7 +238,8 @@ TEST_F(MainFrmTest, WithoutPharmComAndPriceNTheMenusHoldTheirFixedItems)
     EXPECT_EQ(app::menuTexts(*kx::testsupport::named<QMenu>(frm, "pmZakaz")),
               QStringList({QStringLiteral("Заказ"), QStringLiteral("Предложить заказ...")}));
     EXPECT_EQ(app::menuTexts(*kx::testsupport::named<QMenu>(frm, "pmRefresh")),
-              QStringList({QStringLiteral("Обновить"), QStringLiteral("-"), QStringLiteral("Накладные")}));
+              QStringList({QStringLiteral("Обновить"), QStringLiteral("-"), QStringLiteral("Накладные"),
+                           QStringLiteral("-"), QStringLiteral("Изменения прайса...")}));
     EXPECT_EQ(app::menuTexts(*kx::testsupport::named<QMenu>(frm, "pmUpload")),
               QStringList({QStringLiteral("Отправить"), QStringLiteral("Удалить")}));
     EXPECT_EQ(app::menuTexts(*kx::testsupport::named<QMenu>(frm, "pmWindow")),

@@ -6,6 +6,7 @@
 #include "exchange/CarryReport.h"
 #include "exchange/IncomingRefresh.h"
 #include "exchange/PackageUnzip.h"
+#include "exchange/PriceChanges.h"
 
 #include "errors/KxError.h"
 #include "tests/support/FailingWrites.h"
@@ -69,6 +70,43 @@ TEST(CarryReportOnAFailingDevice, RaisesAndKeepsTheEarlierList)
     EXPECT_EQ(namesIn(dir.path()), QStringList{QStringLiteral("price_перенос.txt")});
     EXPECT_EQ(writeReportFile(table, report), list);
     EXPECT_TRUE(QString::fromUtf8(readFile(list)).contains(QStringLiteral("Аспирин")));
+}
+
+// The list of price changes cannot be written: the refresh says so, naming
+// the list, and keeps the old copy, from which the next start carries again.
+TEST(PriceChangesOnAFailingDevice, TheRefreshFailsNamingTheListAndKeepsTheOldCopy)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/IN/");
+    QDir().mkpath(folder);
+    const QString properties = dir.filePath(QStringLiteral("properties.ini"));
+    writePriceEntries(properties);
+    std::vector<PriceRow> rows{{1, QStringLiteral("Аспирин"), 3, 100}, {2, QStringLiteral("Валидол"), 1, 50}};
+    createPrice(folder + QStringLiteral("price.old"), rows);
+    rows[0].price = 120;
+    createPrice(folder + QStringLiteral("price.dbf"), rows, false);
+    const QByteArray old = readFile(folder + QStringLiteral("price.old"));
+    const PriceWatch watch{QStringLiteral("Price1"), {}};
+    RecordingFeedback feedback;
+    {
+        FailingWrites failing({SinkFault::Sync, EIO, 0, QStringLiteral("_изменения.txt")});
+        try {
+            RefreshIncomingTables(folder, properties, feedback, &watch);
+            ADD_FAILURE() << "the refresh went on without its list";
+        } catch (const kx::Error &e) {
+            EXPECT_TRUE(e.userMessage().startsWith(QStringLiteral("Не удалось записать файл ") + folder
+                                                   + QStringLiteral("price_изменения.txt")))
+                << e.userMessage().toStdString();
+        }
+    }
+    EXPECT_EQ(readFile(folder + QStringLiteral("price.old")), old);
+    EXPECT_EQ(namesIn(folder), (QStringList{QStringLiteral("price.dbf"), QStringLiteral("price.old")}));
+    RefreshIncomingTables(folder, properties, feedback, &watch);
+    EXPECT_EQ(zakColumn(folder + QStringLiteral("price.dbf")), (std::vector<std::optional<double>>{3, 1}));
+    const auto listed = readPriceChanges(priceChangesPath(folder + QStringLiteral("price.dbf")));
+    ASSERT_TRUE(listed.has_value());
+    ASSERT_EQ(listed->dearer.size(), 1);
+    EXPECT_EQ(listed->dearer[0].name, QStringLiteral("Аспирин"));
 }
 
 // A received price list without the quantity column on a disk with no byte

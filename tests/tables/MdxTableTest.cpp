@@ -14,6 +14,7 @@
 #include "tables/TableError.h"
 #include "tables/TableIndexes.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -21,6 +22,8 @@
 #include <map>
 #include <numeric>
 #include <random>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tables;
 
@@ -348,6 +351,49 @@ TEST(MdxTable, TableObjectsShareOneFileAndItsIndex)
     a.close();
     b.close();
     expectIndexSound(path, 54);
+}
+
+// The locate looks at the index file only every few milliseconds: a post by
+// another program must still be found once that time is past.
+TEST(MdxTable, ALocateFindsWhatAnotherProgramPostedWithinMilliseconds)
+{
+    QTemporaryDir dir;
+    const QString path = makeTable(dir);
+    Table a(path);
+    a.addIndexDef(QStringLiteral("Name"), QStringLiteral("Name"));
+    a.open();
+    const QString other = QStringLiteral("ДРУГАЯ ПРОГРАММА");
+    const LocateOptions partial{.caseInsensitive = true, .partialKey = true};
+    for (int i = 0; i < 100; ++i)
+        ASSERT_FALSE(a.locate(QStringLiteral("Name"), other, partial));
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        try {
+            Table b(path);
+            b.open();
+            b.append();
+            b.field(u"Name").setString(other);
+            b.post();
+            b.close();
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QElapsedTimer clock;
+    clock.start();
+    bool found = false;
+    while (!found && clock.elapsed() < 2000)
+        found = a.locate(QStringLiteral("Name"), other, partial);
+    ASSERT_TRUE(found);
+    EXPECT_LT(clock.elapsed(), 500); // the recheck interval, with room for a loaded machine
+    EXPECT_EQ(a.field(u"Name").asString(), other);
+    EXPECT_EQ(a.recNo(), a.recordCount());
 }
 
 TEST(MdxTable, LocateThroughATagFindsWhatTheRecordSearchFinds)

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "exchange/PriceChanges.h"
+
+#include <QStringList>
+
+namespace printing {
+class Printer;
+}
+
+namespace exchange_windows {
+
+// One printed or listed line of the changes: a group's title (its count in
+// it) or a drug with its cells.
+struct PriceChangeLine {
+    bool title = false;
+    QStringList cells; // title: one; a drug: name, firm, was, is, percent
+};
+
+// The lines of the window and the printout, group by group; empty groups are
+// left out.
+QList<PriceChangeLine> priceChangeLines(const exchange::PriceChanges &changes);
+
+// "Обновление прайса 13.12.2026 12:00, цены Price3, новинок: 20".
+QString priceChangesSummary(const exchange::PriceChanges &changes);
+
+// Prints the list: the summary, then the lines, ruled columns, over as many
+// pages as it needs.
+void printPriceChanges(printing::Printer &printer, const exchange::PriceChanges &changes);
+
+} // namespace exchange_windows
