@@ -20,7 +20,7 @@ public:
 
     // acnPrice, acnPriceFull, acnNewPrice, acnOrder over price.dbf; acnOutboundn (Price) and
     // acnOutboundnOrder (Order) over PriceN.dbf.
-    virtual void openOrderWindow(windows::MainFrmServices &main, ordering::OrderWindowMode mode,
+    virtual void openOrderWindow(windows::MainFrmServices &main, ordering_windows::OrderWindowMode mode,
                                  const QString &tablePath) = 0;
     // acnArchive: archive folder + "Archiv.dbf" and + "ArchivPos.dbf", mode word "ЗАКАЗ".
     // acnProposal: "ПРЕДЛОЖЕНИЕ" over price.dbf and the archive folder.

@@ -14,22 +14,22 @@
 
 namespace app {
 
-void ProgramActionHooks::openOrderWindow(windows::MainFrmServices &main, ordering::OrderWindowMode mode,
+void ProgramActionHooks::openOrderWindow(windows::MainFrmServices &main, ordering_windows::OrderWindowMode mode,
                                          const QString &tablePath)
 {
-    ordering::OpenOrderWindow(main, mode, tablePath);
+    ordering_windows::OpenOrderWindow(main, mode, tablePath);
 }
 
 void ProgramActionHooks::openProposalWindow(windows::MainFrmServices &main, const QString &pricePath,
                                             const QString &archiveFolder)
 {
-    ordering::OpenProposalWindow(main, pricePath, archiveFolder);
+    ordering_windows::OpenProposalWindow(main, pricePath, archiveFolder);
 }
 
 void ProgramActionHooks::openArchiveWindow(windows::MainFrmServices &main, const QString &archivePath,
                                            const QString &positionsPath, const QString &)
 {
-    windows::OpenArchiveWindow(main, archivePath, positionsPath);
+    archive::OpenArchiveWindow(main, archivePath, positionsPath);
 }
 
 void ProgramActionHooks::openPrescriptionsWindow(windows::MainFrmServices &main, const QString &caption,
@@ -70,7 +70,7 @@ bool ProgramActionHooks::transferUnderway(const windows::MainFrmServices &main) 
 void ProgramActionHooks::openSettingsWindow(windows::MainFrmServices &main)
 {
     // The first argument "KVT" opens the administrator's pages.
-    settings::OpenToolsWindow(main, QCoreApplication::arguments().mid(1));
+    settings_windows::OpenToolsWindow(main, QCoreApplication::arguments().mid(1));
 }
 
 } // namespace app

@@ -7,7 +7,7 @@ namespace app {
 // The hooks of the program: each action opens its window or runs its work.
 class ProgramActionHooks : public ActionHooks {
 public:
-    void openOrderWindow(windows::MainFrmServices &main, ordering::OrderWindowMode mode,
+    void openOrderWindow(windows::MainFrmServices &main, ordering_windows::OrderWindowMode mode,
                          const QString &tablePath) override;
     void openProposalWindow(windows::MainFrmServices &main, const QString &pricePath,
                             const QString &archiveFolder) override;

@@ -4,7 +4,7 @@
 
 #include "config/ProgramLocale.h"
 #include "platform/MessageService.h"
-#include "tables/CodePage.h"
+#include "tables/LanguageDriver.h"
 
 #include <QApplication>
 #include <QFont>

@@ -56,7 +56,7 @@ int main(int argc, char **argv)
         std::fputs("usage: kxorders-shot DIR FILE.png [MENU...]\n", stderr);
         return 2;
     }
-    platform::ErrorReportingApplication application(argc, argv);
+    platform_widgets::ErrorReportingApplication application(argc, argv);
     app::setUpProgram(application);
     config::setProgramFolder(QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath());
     const QString out = QString::fromLocal8Bit(argv[2]);

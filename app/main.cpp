@@ -6,7 +6,7 @@
 
 int main(int argc, char **argv)
 {
-    platform::ErrorReportingApplication application(argc, argv);
+    platform_widgets::ErrorReportingApplication application(argc, argv);
     app::setUpProgram(application);
     if (!app::setUpInstallation(QCoreApplication::arguments()))
         return 1;
@@ -15,7 +15,7 @@ int main(int argc, char **argv)
         mainFrm.show();
         return QApplication::exec();
     } catch (const std::exception &error) {
-        platform::ErrorReportingApplication::reportError(error);
+        platform_widgets::ErrorReportingApplication::reportError(error);
         return 1;
     }
 }

@@ -124,7 +124,8 @@ TMainFrm::TMainFrm(std::shared_ptr<ActionHooks> hooks, QWidget *parent)
     // window would start the next update.
     idle_ = new windows::IdleActionUpdater(
         windows::IdleActionUpdater::Idle::AfterEvents, [this] { ActionList1Update(); },
-        [](const QString &message) { platform::ErrorReportingApplication::reportError(kx::Error(message)); }, this);
+        [](const QString &message) { platform_widgets::ErrorReportingApplication::reportError(kx::Error(message)); },
+        this);
     idle_->start();
     ActionList1Update();
 }
@@ -145,7 +146,7 @@ void TMainFrm::runStartupStep(const std::function<void()> &step)
     try {
         step();
     } catch (const std::exception &error) {
-        platform::ErrorReportingApplication::reportError(error);
+        platform_widgets::ErrorReportingApplication::reportError(error);
     }
 }
 
@@ -156,7 +157,7 @@ void TMainFrm::fixFolders()
             config::WorkFolders::fromSettings(config::IniFile(config::settingsFileName()), config::programFolder());
     } catch (const std::exception &error) {
         folders_ = config::WorkFolders::defaults(config::programFolder());
-        platform::ErrorReportingApplication::reportError(error);
+        platform_widgets::ErrorReportingApplication::reportError(error);
     }
 }
 
@@ -193,7 +194,7 @@ void TMainFrm::addOptionalItems()
 }
 
 // The folder picks the table: the narcotics price list in its folder, else price.dbf.
-void TMainFrm::openOrderWindow(ordering::OrderWindowMode mode, WorkFolder folder)
+void TMainFrm::openOrderWindow(ordering_windows::OrderWindowMode mode, WorkFolder folder)
 {
     const QString path = folder == WorkFolder::Narcotics ? fileIn(folders_[folder], schema::kNarcoticsPrice)
                                                          : fileIn(folders_[folder], schema::kPrice);
@@ -203,7 +204,7 @@ void TMainFrm::openOrderWindow(ordering::OrderWindowMode mode, WorkFolder folder
 void TMainFrm::connectActions()
 {
     const MainActions &a = actions_;
-    using ordering::OrderWindowMode;
+    using ordering_windows::OrderWindowMode;
     const auto order = [this](OrderWindowMode mode, WorkFolder folder) {
         return [this, mode, folder] {
             if (tableWindowsAllowed())
@@ -394,7 +395,7 @@ void TMainFrm::ActionList1Update()
     in.priceTableExists = fileExists(folders_[WorkFolder::Price], schema::kPrice);
     in.archiveTablesExist = fileExists(folders_[WorkFolder::Archive], schema::kArchive)
         && fileExists(folders_[WorkFolder::Archive], schema::kArchivePositions);
-    in.proposalOpen = childExists(ordering::TProposalFrm::caption());
+    in.proposalOpen = childExists(ordering_windows::TProposalFrm::caption());
 
     const ActionStates s = evaluateActionRules(in);
     const MainActions &a = actions_;
@@ -431,7 +432,7 @@ void TMainFrm::closeEvent(QCloseEvent *event)
     try {
         MainGeometry::of(*this).write(config::IniFile(config::settingsFileName()));
     } catch (const std::exception &error) {
-        platform::ErrorReportingApplication::reportError(error);
+        platform_widgets::ErrorReportingApplication::reportError(error);
     }
     event->accept();
 }

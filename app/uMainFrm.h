@@ -14,7 +14,7 @@ class QLabel;
 class QMdiArea;
 class QMenu;
 
-namespace ordering {
+namespace ordering_windows {
 enum class OrderWindowMode;
 }
 
@@ -79,7 +79,7 @@ private:
     void recoverPriceFolder();
     void addOptionalItems();
     void connectActions();
-    void openOrderWindow(ordering::OrderWindowMode mode, windows::WorkFolder folder);
+    void openOrderWindow(ordering_windows::OrderWindowMode mode, windows::WorkFolder folder);
     // False, with a status line, while a transfer replaces the working folders' tables.
     bool tableWindowsAllowed();
     void arrangeMinimised();

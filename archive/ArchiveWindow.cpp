@@ -7,9 +7,9 @@
 #include "platform/Services.h"
 #include "windows/MainFrmServices.h"
 
-namespace windows {
+namespace archive {
 
-TDblGridFrm *OpenArchiveWindow(MainFrmServices &main, const QString &archivePath, const QString &positionsPath)
+TDblGridFrm *OpenArchiveWindow(windows::MainFrmServices &main, const QString &archivePath, const QString &positionsPath)
 {
     TDblGridFrm *window = nullptr;
     try {
@@ -23,4 +23,4 @@ TDblGridFrm *OpenArchiveWindow(MainFrmServices &main, const QString &archivePath
     return window;
 }
 
-} // namespace windows
+} // namespace archive

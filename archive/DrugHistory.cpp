@@ -3,7 +3,7 @@
 #include "tables/Table.h"
 #include "tables/TableGuards.h"
 
-namespace windows {
+namespace archive {
 
 void DrugHistory::add(int year, int month, double quantity)
 {
@@ -35,4 +35,4 @@ void OrderMonths::load(tables::Table &archive)
         archive.gotoBookmark(place);
 }
 
-} // namespace windows
+} // namespace archive

@@ -10,7 +10,7 @@ namespace tables {
 class Table;
 }
 
-namespace windows {
+namespace archive {
 
 // A drug's ordered quantity in each of the last 12 months, oldest first;
 // the last month is the one of `lastMonth`.
@@ -35,4 +35,4 @@ private:
     QHash<std::int64_t, int> months_;
 };
 
-} // namespace windows
+} // namespace archive

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace windows {
+namespace archive {
 
 DrugHistoryChart::DrugHistoryChart(QWidget *parent) : QWidget(parent)
 {
@@ -61,4 +61,4 @@ void DrugHistoryChart::paintEvent(QPaintEvent *)
     }
 }
 
-} // namespace windows
+} // namespace archive

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-namespace windows {
+namespace archive {
 
 // A small bar chart of a drug's ordered quantity per month over the last 12
 // months, the month names under the bars and the quantities above them.
@@ -25,4 +25,4 @@ private:
     DrugHistory history_;
 };
 
-} // namespace windows
+} // namespace archive

@@ -33,7 +33,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace windows {
+namespace archive {
 
 namespace {
 
@@ -97,8 +97,8 @@ TDblGridFrm::GridsRelease::~GridsRelease()
 }
 
 TDblGridFrm::TDblGridFrm(QWidget *owner, const QString &archivePath, const QString &positionsPath,
-                         MainFrmServices *main)
-    : TSaveChildFrm(owner, main)
+                         windows::MainFrmServices *main)
+    : windows::TSaveChildFrm(owner, main)
 {
     buildForm();
     openTables(archivePath, positionsPath);
@@ -225,12 +225,12 @@ void TDblGridFrm::buildStatusBar()
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setFixedHeight(25);
-    statusPanels_ = makeStatusPanels(*StatusBar, 15, QStringLiteral("StatusPanel"),
-                                     {{QStringLiteral("Кол-во заказов:"), 130, Qt::AlignLeft},
-                                      {QStringLiteral("0"), 50, Qt::AlignRight, QStringLiteral("999999")},
-                                      {QStringLiteral("Кол-во шт:"), 95, Qt::AlignLeft},
-                                      {QStringLiteral("0"), 50, Qt::AlignRight, QStringLiteral("9999999")},
-                                      {QString(), 50, Qt::AlignLeft}});
+    statusPanels_ = windows::makeStatusPanels(*StatusBar, 15, QStringLiteral("StatusPanel"),
+                                              {{QStringLiteral("Кол-во заказов:"), 130, Qt::AlignLeft},
+                                               {QStringLiteral("0"), 50, Qt::AlignRight, QStringLiteral("999999")},
+                                               {QStringLiteral("Кол-во шт:"), 95, Qt::AlignLeft},
+                                               {QStringLiteral("0"), 50, Qt::AlignRight, QStringLiteral("9999999")},
+                                               {QString(), 50, Qt::AlignLeft}});
 }
 
 void TDblGridFrm::openTables(const QString &archivePath, const QString &positionsPath)
@@ -266,8 +266,8 @@ void TDblGridFrm::FillYears()
 {
     cbYears->clear();
     QString folder = QFileInfo(archive_->path()).absolutePath();
-    if (MainFrmServices *main = services())
-        folder = main->folder(WorkFolder::Archive);
+    if (windows::MainFrmServices *main = services())
+        folder = main->folder(windows::WorkFolder::Archive);
     tables::Table headers(tables::findFileNoCase(folder, schema::kArchive));
     headers.setReadOnly(true);
     headers.open();
@@ -379,7 +379,7 @@ void TDblGridFrm::DetailAfterScroll()
 
 void TDblGridFrm::tbCreateOrderClick()
 {
-    MainFrmServices *main = services();
+    windows::MainFrmServices *main = services();
     if (archive_->isEmpty()) {
         showStatus(QStringLiteral("Нет заказа для повторного формирования: в этом месяце архив пуст."));
         return;
@@ -402,7 +402,7 @@ void TDblGridFrm::tbCreateOrderClick()
     input.header = archive_.get();
     input.positions = positions_.get();
     input.programFolder = config::programFolder();
-    input.ordersFolder = main ? main->folder(WorkFolder::Orders) : QString();
+    input.ordersFolder = main ? main->folder(windows::WorkFolder::Orders) : QString();
     input.markupId = settings.GetActivePercentID();
     input.consigneeId = settings.GetActiveCustomerID();
     input.now = QDateTime::currentDateTime();
@@ -429,16 +429,16 @@ void TDblGridFrm::tbPrintOrderClick()
     input.priceField = QStringLiteral("Price");
     input.consignee = archive_->field(QStringLiteral("Podr")).asString();
     input.orderDate = archive_->field(QStringLiteral("DateZ")).asDate().startOfDay();
-    if (MainFrmServices *main = services())
+    if (windows::MainFrmServices *main = services())
         input.payer = main->lookupSubCustomer(QStringLiteral("Name")).toString();
-    ordering::previewOrder(input, this);
+    ordering_windows::previewOrder(input, this);
 }
 
 void TDblGridFrm::FormDestroy()
 {
     SaveColumns(*DBGridMaster);
     SaveColumns(*DBGridDetail);
-    TSaveChildFrm::FormDestroy();
+    windows::TSaveChildFrm::FormDestroy();
 }
 
 QString TDblGridFrm::statusPanelText(int panel) const { return statusPanels_.at(std::size_t(panel))->text(); }
@@ -448,4 +448,4 @@ void TDblGridFrm::setStatusPanel(int panel, const QString &text)
     statusPanels_.at(std::size_t(panel))->setText(text);
 }
 
-} // namespace windows
+} // namespace archive

@@ -26,19 +26,20 @@ namespace tables {
 class Table;
 }
 
-namespace windows {
+namespace archive {
 
 // The order archive: the archived orders of one month above, the positions
 // of the current order below, and for the drug of the current position how
 // many archived positions carry it and their total quantity. An archived
 // order can be written out again as an order file or printed. Both tables
 // are read-only.
-class TDblGridFrm : public TSaveChildFrm {
+class TDblGridFrm : public windows::TSaveChildFrm {
     Q_OBJECT
 public:
     // main: the main window's services, nullptr without a main window. A
     // table that cannot be opened raises tables::TableError.
-    TDblGridFrm(QWidget *owner, const QString &archivePath, const QString &positionsPath, MainFrmServices *main);
+    TDblGridFrm(QWidget *owner, const QString &archivePath, const QString &positionsPath,
+                windows::MainFrmServices *main);
     ~TDblGridFrm() override;
 
     tables::Table *archive() const { return archive_.get(); }
@@ -109,4 +110,4 @@ private:
     int statisticsRuns_ = 0;
 };
 
-} // namespace windows
+} // namespace archive

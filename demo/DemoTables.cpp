@@ -3,7 +3,7 @@
 #include "DemoData.h"
 
 #include "schema/Catalogue.h"
-#include "tables/CodePage.h"
+#include "tables/LanguageDriver.h"
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
 

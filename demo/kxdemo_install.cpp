@@ -5,7 +5,7 @@
 #include "DemoInstallation.h"
 
 #include "config/ProgramLocale.h"
-#include "tables/CodePage.h"
+#include "tables/LanguageDriver.h"
 
 #include <QCoreApplication>
 #include <QStringList>

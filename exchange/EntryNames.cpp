@@ -1,6 +1,6 @@
 #include "EntryNames.h"
 
-#include "tables/CodePage.h"
+#include "tables/LanguageDriver.h"
 
 #include <QStringDecoder>
 

@@ -1,7 +1,7 @@
 #include "FirstMatchIndex.h"
 
-#include "tables/CodePage.h"
 #include "tables/FieldCodec.h"
+#include "tables/LanguageDriver.h"
 #include "tables/Table.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 #include "platform/MessageService.h"
 #include "platform/PlatformError.h"
 #include "platform/Services.h"
-#include "printing/CurrentPrinter.h"
 #include "printing/PrintPreview.h"
+#include "printing_qt/CurrentPrinter.h"
 #include "schema/Catalogue.h"
 #include "tables/FileLookup.h"
 #include "windows/MainFrmServices.h"
@@ -117,7 +117,7 @@ QSize TPriceChangesFrm::sizeHint() const { return {kClientWidth, kClientHeight};
 
 void TPriceChangesFrm::btPrintClick()
 {
-    printing::printPreview().show(
+    printing_qt::printPreview().show(
         QStringLiteral("Изменения прайса"),
         [this](printing::Printer &printer) {
             try {

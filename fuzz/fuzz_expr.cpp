@@ -1,8 +1,8 @@
 // The expression parser: compile any text against a small table layout and
 // evaluate what compiles on a few records. Only TableError may come out.
-#include "tables/CodePage.h"
 #include "tables/Expression.h"
 #include "tables/FieldDef.h"
+#include "tables/LanguageDriver.h"
 #include "tables/MdxKeySource.h"
 #include "tables/TableError.h"
 

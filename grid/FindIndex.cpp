@@ -1,9 +1,9 @@
 #include "FindIndex.h"
 
-#include "tables/CodePage.h"
 #include "tables/DbfFile.h"
 #include "tables/FieldCodec.h"
 #include "tables/FileLookup.h"
+#include "tables/LanguageDriver.h"
 #include "tables/Table.h"
 
 #include <QByteArray>

@@ -12,7 +12,7 @@ namespace tables {
 class Table;
 }
 
-namespace ordering {
+namespace ordering_windows {
 
 // "Проверьте заказ" before an order is made: when positions in view look
 // wrong (settings and archive as the order check reads them), one Yes/No
@@ -22,4 +22,4 @@ namespace ordering {
 std::optional<std::uint32_t> orderCheckRefusal(tables::Table &prices, const QString &priceField,
                                                const QString &archiveFolder, const QDate &today, QWidget *parent);
 
-} // namespace ordering
+} // namespace ordering_windows

@@ -13,16 +13,16 @@
 
 #include <QTabWidget>
 
-namespace ordering {
+namespace ordering_windows {
 
 namespace {
 
 // The page "Заказ" is offered when the first row in view carries a quantity.
-bool firstRowOrdered(tables::Table &table)
+ordering::bool firstRowOrdered(tables::Table &table)
 {
     if (table.isEmpty())
         return false;
-    const tables::Field zak = table.findField(QStringLiteral("Zak"));
+    const tables::Field zak = table.findField(ordering::QStringLiteral("Zak"));
     return zak.isValid() && !zak.isNull() && zak.asFloat() != 0;
 }
 
@@ -57,7 +57,7 @@ TOrderFrm *OpenOrderWindow(windows::MainFrmServices &main, OrderWindowMode mode,
         platform::messages().showError(kx::userMessage(error), main.childParent());
         return nullptr;
     }
-    const bool withTable = window->dbGrid()->hasDataSource() && window->hasTable();
+    const ordering::bool withTable = window->dbGrid()->hasDataSource() && window->hasTable();
     switch (mode) {
     case OrderWindowMode::Price:
         window->showInfoPage();
@@ -66,11 +66,11 @@ TOrderFrm *OpenOrderWindow(windows::MainFrmServices &main, OrderWindowMode mode,
     case OrderWindowMode::NewArrivals:
         window->setOrderPageVisible(false);
         if (withTable)
-            applyFilter(*window, QStringLiteral("NewFlg=1"));
+            applyFilter(*window, ordering::QStringLiteral("NewFlg=1"));
         break;
     case OrderWindowMode::Order:
         if (withTable)
-            applyFilter(*window, QStringLiteral("Zak<>0"));
+            applyFilter(*window, ordering::QStringLiteral("Zak<>0"));
         else
             window->setOrderPageVisible(false);
         break;
@@ -79,4 +79,4 @@ TOrderFrm *OpenOrderWindow(windows::MainFrmServices &main, OrderWindowMode mode,
     return window;
 }
 
-} // namespace ordering
+} // namespace ordering_windows

@@ -6,7 +6,7 @@ namespace windows {
 class MainFrmServices;
 }
 
-namespace ordering {
+namespace ordering_windows {
 
 class TOrderFrm;
 
@@ -23,4 +23,4 @@ QString orderWindowCaption(OrderWindowMode mode);
 // its page "Заказ", and shows it inside the main window.
 TOrderFrm *OpenOrderWindow(windows::MainFrmServices &main, OrderWindowMode mode, const QString &tablePath);
 
-} // namespace ordering
+} // namespace ordering_windows

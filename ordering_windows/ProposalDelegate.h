@@ -2,7 +2,7 @@
 
 #include <QStyledItemDelegate>
 
-namespace ordering {
+namespace ordering_windows {
 
 // Draws the monthly quantities of "ПРЕДЛОЖЕНИЕ" as small bars, newest
 // right, and edits "Предложено" in a spin box of whole packages.
@@ -17,4 +17,4 @@ public:
     static constexpr int kMaxProposed = 99999;
 };
 
-} // namespace ordering
+} // namespace ordering_windows

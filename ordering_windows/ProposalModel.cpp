@@ -6,17 +6,17 @@
 #include <QColor>
 #include <QLocale>
 
-namespace ordering {
+namespace ordering_windows {
 
 namespace {
 
 QLocale russian() { return QLocale(QLocale::Russian, QLocale::Russia); }
 
-QString quantityText(double value) { return generalNumberText(value, russian()); }
+QString quantityText(double value) { return ordering::generalNumberText(value, russian()); }
 
 QString moneyText(double value) { return russian().toString(value, 'f', 2); }
 
-bool exceedsStock(const ProposalLine &line)
+ordering::bool exceedsStock(const ordering::ProposalLine &line)
 {
     return line.inPrice && line.row.stock && line.row.inOrder + line.proposed > *line.row.stock;
 }
@@ -25,7 +25,7 @@ bool exceedsStock(const ProposalLine &line)
 
 ProposalModel::ProposalModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-void ProposalModel::setLines(std::vector<ProposalLine> lines, const QDate &firstMonth)
+void ProposalModel::setLines(std::vector<ordering::ProposalLine> lines, const QDate &firstMonth)
 {
     beginResetModel();
     lines_ = std::move(lines);
@@ -43,11 +43,12 @@ QString ProposalModel::monthName(const QDate &month)
     return russian().standaloneMonthName(month.month(), QLocale::ShortFormat) + u' ' + QString::number(month.year());
 }
 
-QString ProposalModel::monthsText(const ProposalLine &line, const QString &separator) const
+QString ProposalModel::monthsText(const ordering::ProposalLine &line, const QString &separator) const
 {
     QStringList parts;
     for (std::size_t i = 0; i < line.monthly.size(); ++i)
-        parts << monthName(firstMonth_.addMonths(int(i))) + QStringLiteral(": ") + quantityText(line.monthly[i]);
+        parts << monthName(firstMonth_.addMonths(int(i))) + ordering::QStringLiteral(": ")
+                + quantityText(line.monthly[i]);
     return parts.join(separator);
 }
 
@@ -55,7 +56,7 @@ QVariant ProposalModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const ProposalLine &line = lines_[std::size_t(index.row())];
+    const ordering::ProposalLine &line = lines_[std::size_t(index.row())];
     const int column = index.column();
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         switch (column) {
@@ -70,10 +71,10 @@ QVariant ProposalModel::data(const QModelIndex &index, int role) const
             return role == Qt::EditRole ? QVariant(line.proposed) : QVariant(QString::number(line.proposed));
         case Price:
             if (!line.inPrice)
-                return QStringLiteral("нет в прайсе");
+                return ordering::QStringLiteral("нет в прайсе");
             return line.row.price ? moneyText(*line.row.price) : QString();
         case Sum:
-            return line.inPrice && line.row.price ? moneyText(roundToCents(line.proposed * *line.row.price))
+            return line.inPrice && line.row.price ? moneyText(ordering::roundToCents(line.proposed * *line.row.price))
                                                   : QString();
         default: return {};
         }
@@ -85,16 +86,16 @@ QVariant ProposalModel::data(const QModelIndex &index, int role) const
         return values;
     }
     if (role == Qt::AccessibleTextRole && column == Months)
-        return monthsText(line, QStringLiteral(", "));
+        return monthsText(line, ordering::QStringLiteral(", "));
     if (role == Qt::ToolTipRole) {
         if (column == Months)
-            return monthsText(line, QStringLiteral("\n"));
+            return monthsText(line, ordering::QStringLiteral("\n"));
         if (!line.inPrice)
-            return QStringLiteral("Этого препарата нет в текущем прайс-листе");
+            return ordering::QStringLiteral("Этого препарата нет в текущем прайс-листе");
         if (exceedsStock(line))
-            return QStringLiteral("В наличии %1").arg(quantityText(*line.row.stock));
+            return ordering::QStringLiteral("В наличии %1").arg(quantityText(*line.row.stock));
         if (column == Usual)
-            return QStringLiteral("Медиана количества в %1 заказах").arg(line.orders);
+            return ordering::QStringLiteral("Медиана количества в %1 заказах").arg(line.orders);
     }
     if (role == Qt::ForegroundRole) {
         if (!line.inPrice)
@@ -112,14 +113,14 @@ QVariant ProposalModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
-    case Name: return QStringLiteral("Наименование");
-    case Firm: return QStringLiteral("Производитель");
-    case Months: return QStringLiteral("По месяцам");
-    case Usual: return QStringLiteral("Обычно");
-    case InOrder: return QStringLiteral("В заказе");
-    case Proposed: return QStringLiteral("Предложено");
-    case Price: return QStringLiteral("Цена");
-    case Sum: return QStringLiteral("Сумма");
+    case Name: return ordering::QStringLiteral("Наименование");
+    case Firm: return ordering::QStringLiteral("Производитель");
+    case Months: return ordering::QStringLiteral("По месяцам");
+    case Usual: return ordering::QStringLiteral("Обычно");
+    case InOrder: return ordering::QStringLiteral("В заказе");
+    case Proposed: return ordering::QStringLiteral("Предложено");
+    case Price: return ordering::QStringLiteral("Цена");
+    case Sum: return ordering::QStringLiteral("Сумма");
     default: return {};
     }
 }
@@ -134,15 +135,15 @@ Qt::ItemFlags ProposalModel::flags(const QModelIndex &index) const
     return flags;
 }
 
-bool ProposalModel::setData(const QModelIndex &index, const QVariant &value, int role)
+ordering::bool ProposalModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    bool ok = false;
+    ordering::bool ok = false;
     const int proposed = value.toInt(&ok);
     if (!ok || proposed < 0)
         return false;
-    ProposalLine &line = lines_[std::size_t(index.row())];
+    ordering::ProposalLine &line = lines_[std::size_t(index.row())];
     if (line.proposed == proposed)
         return true;
     line.proposed = proposed;
@@ -151,4 +152,4 @@ bool ProposalModel::setData(const QModelIndex &index, const QVariant &value, int
     return true;
 }
 
-} // namespace ordering
+} // namespace ordering_windows

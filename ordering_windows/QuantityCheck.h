@@ -6,7 +6,7 @@ namespace tables {
 class Field;
 }
 
-namespace ordering {
+namespace ordering_windows {
 
 // Why text typed into a cell is no quantity: a quantity (Zak) is a whole
 // number of packages, not negative. Empty for any other field, for an empty
@@ -14,4 +14,4 @@ namespace ordering {
 // field refuses that itself).
 QString quantityRefusal(const tables::Field &field, const QString &text);
 
-} // namespace ordering
+} // namespace ordering_windows

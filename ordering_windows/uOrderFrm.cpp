@@ -62,12 +62,12 @@
 #include <algorithm>
 #include <utility>
 
-namespace ordering {
+namespace ordering_windows {
 
 namespace {
 
-const QString kZak = QStringLiteral("Zak");
-const QString kIDRow = QStringLiteral("IDRow");
+const QString kZak = ordering::QStringLiteral("Zak");
+const QString kIDRow = ordering::QStringLiteral("IDRow");
 // The message is spread over the order rows, 50 characters a row.
 constexpr int kMessagePerPosition = 50;
 const QKeySequence kCreateOrderKey(Qt::Key_F9);
@@ -75,7 +75,7 @@ const QKeySequence kCreateOrderKey(Qt::Key_F9);
 QString mdxPathOf(const QString &tablePath)
 {
     const QFileInfo info(tablePath);
-    return info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".mdx");
+    return info.path() + QLatin1Char('/') + info.completeBaseName() + ordering::QStringLiteral(".mdx");
 }
 
 // Settings colours are stored as 0x00BBGGRR.
@@ -122,7 +122,7 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, int
 }
 
 // Characters from '-' on, the space and '"' start or extend the search.
-bool takesPartInSearch(const QString &text)
+ordering::bool takesPartInSearch(const QString &text)
 {
     if (text.size() != 1)
         return false;
@@ -150,7 +150,7 @@ TOrderFrm::TOrderFrm(QWidget *owner, const QString &caption, const QString &tabl
     setWindowTitle(caption);
 
     DBGrid = new grid::DBGrid(this);
-    DBGrid->setObjectName(QStringLiteral("DBGrid"));
+    DBGrid->setObjectName(ordering::QStringLiteral("DBGrid"));
     titleSearch_.emplace(*DBGrid, titleSearchRules());
     DBGrid->setAllowedOperations(grid::DBGrid::AllowEdit | grid::DBGrid::AllowDelete);
     DBGrid->setOption(grid::DBGrid::RowHighlight);
@@ -170,10 +170,11 @@ TOrderFrm::TOrderFrm(QWidget *owner, const QString &caption, const QString &tabl
     // Top to bottom: the page's controls, the find field, the grid; Tab from
     // the grid goes round to the pages, Shift+Tab back to the find field.
     QWidget::setTabOrder(FindBar->edit(), DBGrid);
-    windows::nameControl(DBGrid,
-                         caption.toUpper() == QStringLiteral("ЗАКАЗ") ? QStringLiteral("Позиции заказа")
-                             : caption.toUpper() == QStringLiteral("ПРАЙС") ? QStringLiteral("Прайс-лист")
-                                                                            : caption);
+    windows::nameControl(
+        DBGrid,
+        caption.toUpper() == ordering::QStringLiteral("ЗАКАЗ") ? ordering::QStringLiteral("Позиции заказа")
+            : caption.toUpper() == ordering::QStringLiteral("ПРАЙС") ? ordering::QStringLiteral("Прайс-лист")
+                                                                     : caption);
 
     {
         const config::SettingsAccessors settings(config::settingsFileName());
@@ -188,7 +189,7 @@ TOrderFrm::TOrderFrm(QWidget *owner, const QString &caption, const QString &tabl
     }
 
     if (!tables::fileExistsNoCase(tablePath)) {
-        showStatus(QStringLiteral("Не найден файл ") + tablePath);
+        showStatus(ordering::QStringLiteral("Не найден файл ") + tablePath);
     } else {
         // A damaged table or a malformed column entry: no window opens (the
         // opener reports the error).
@@ -197,12 +198,12 @@ TOrderFrm::TOrderFrm(QWidget *owner, const QString &caption, const QString &tabl
         // screen is painted (the opening does not share the cores with it;
         // keys typed before are answered by a scan); drugs are found by
         // their components too.
-        FindBar->setComponents(
-            {services()->folder(windows::WorkFolder::Prescriptions) + schema::kPharmCom, QStringLiteral("CodePst")});
+        FindBar->setComponents({services()->folder(windows::WorkFolder::Prescriptions) + schema::kPharmCom,
+                                ordering::QStringLiteral("CodePst")});
         constexpr int kIndexAfterMs = 250;
         QTimer::singleShot(kIndexAfterMs, FindBar, &grid::FindBar::prepare);
     }
-    const bool withTable = hasTable();
+    const ordering::bool withTable = hasTable();
     cbPay->setEnabled(withTable);
     DBGrid->setEnabled(withTable);
     btClearOrder->setEnabled(withTable);
@@ -221,19 +222,19 @@ TOrderFrm::~TOrderFrm() { runFormDestroy(); }
 
 void TOrderFrm::buildForm()
 {
-    setObjectName(QStringLiteral("OrderFrm"));
+    setObjectName(ordering::QStringLiteral("OrderFrm"));
     resize(808, 271);
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    setFont(QFont(ordering::QStringLiteral("Tahoma"), 8));
 
     PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setObjectName(ordering::QStringLiteral("PageControl1"));
     PageControl1->setTabPosition(QTabWidget::West);
     PageControl1->setFixedHeight(121);
 
     buildInfoPage();
     buildOrderPage();
-    PageControl1->addTab(tsHeader, QStringLiteral("Инфо"));
-    PageControl1->addTab(TabSheet1, QStringLiteral("Заказ"));
+    PageControl1->addTab(tsHeader, ordering::QStringLiteral("Инфо"));
+    PageControl1->addTab(TabSheet1, ordering::QStringLiteral("Заказ"));
     PageControl1->setCurrentWidget(TabSheet1);
     // Both tab captions whole, one above the other, whatever the face and scale.
     PageControl1->tabBar()->setElideMode(Qt::ElideNone);
@@ -257,17 +258,17 @@ void TOrderFrm::buildForm()
 void TOrderFrm::buildInfoPage()
 {
     tsHeader = new QWidget;
-    tsHeader->setObjectName(QStringLiteral("tsHeader"));
-    Label9 = makeLabel(tsHeader, QStringLiteral("Label9"), QStringLiteral("Получатель:"), 16, 13);
+    tsHeader->setObjectName(ordering::QStringLiteral("tsHeader"));
+    Label9 = makeLabel(tsHeader, ordering::QStringLiteral("Label9"), ordering::QStringLiteral("Получатель:"), 16, 13);
     cbPODR = new QComboBox(tsHeader);
-    cbPODR->setObjectName(QStringLiteral("cbPODR"));
+    cbPODR->setObjectName(ordering::QStringLiteral("cbPODR"));
     cbPODR->setGeometry(87, 9, 145, cbPODR->sizeHint().height());
-    windows::nameControl(cbPODR, QStringLiteral("Получатель"), Label9);
-    Label1 = makeLabel(tsHeader, QStringLiteral("Label1"), QStringLiteral("Наценка:"), 238, 13);
+    windows::nameControl(cbPODR, ordering::QStringLiteral("Получатель"), Label9);
+    Label1 = makeLabel(tsHeader, ordering::QStringLiteral("Label1"), ordering::QStringLiteral("Наценка:"), 238, 13);
     cbPay = new QComboBox(tsHeader);
-    cbPay->setObjectName(QStringLiteral("cbPay"));
+    cbPay->setObjectName(ordering::QStringLiteral("cbPay"));
     cbPay->setGeometry(290, 9, 55, cbPay->sizeHint().height());
-    windows::nameControl(cbPay, QStringLiteral("Наценка"), Label1);
+    windows::nameControl(cbPay, ordering::QStringLiteral("Наценка"), Label1);
     for (const auto &[name, top, color] : {std::tuple{"Shape1", 40, Qt::gray}, std::tuple{"Shape2", 41, Qt::white}}) {
         auto *line = new QFrame(tsHeader);
         line->setObjectName(QString::fromLatin1(name));
@@ -283,54 +284,60 @@ void TOrderFrm::buildInfoPage()
 void TOrderFrm::buildOrderPage()
 {
     TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    btPrint = new QPushButton(QStringLiteral("Печать"), TabSheet1);
-    btPrint->setObjectName(QStringLiteral("btPrint"));
+    TabSheet1->setObjectName(ordering::QStringLiteral("TabSheet1"));
+    btPrint = new QPushButton(ordering::QStringLiteral("Печать"), TabSheet1);
+    btPrint->setObjectName(ordering::QStringLiteral("btPrint"));
     btPrint->setGeometry(16, 8, 97, 25);
-    btPrint->setToolTip(
-        windows::withShortcut(QStringLiteral("Печать заказа: сначала страницы на экране"), QKeySequence::Print));
-    acnCreateOrder = new QAction(QStringLiteral("Сформировать"), this);
-    acnCreateOrder->setObjectName(QStringLiteral("acnCreateOrder"));
+    btPrint->setToolTip(windows::withShortcut(ordering::QStringLiteral("Печать заказа: сначала страницы на экране"),
+                                              QKeySequence::Print));
+    acnCreateOrder = new QAction(ordering::QStringLiteral("Сформировать"), this);
+    acnCreateOrder->setObjectName(ordering::QStringLiteral("acnCreateOrder"));
     Button1 = new QToolButton(TabSheet1);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setObjectName(ordering::QStringLiteral("Button1"));
     Button1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     Button1->setDefaultAction(acnCreateOrder);
     Button1->setGeometry(16, 39, 97, 25);
-    btClearOrder = new QPushButton(QStringLiteral("Удалить"), TabSheet1);
-    btClearOrder->setObjectName(QStringLiteral("btClearOrder"));
+    btClearOrder = new QPushButton(ordering::QStringLiteral("Удалить"), TabSheet1);
+    btClearOrder->setObjectName(ordering::QStringLiteral("btClearOrder"));
     btClearOrder->setGeometry(16, 70, 97, 25);
-    btClearOrder->setToolTip(QStringLiteral("Удалить все количества заказа (их можно вернуть кнопкой «Вернуть»)"));
+    btClearOrder->setToolTip(
+        ordering::QStringLiteral("Удалить все количества заказа (их можно вернуть кнопкой «Вернуть»)"));
     // Beside "Удалить"; the message block stands right of it.
-    btRestoreOrder = new QPushButton(QStringLiteral("Вернуть"), TabSheet1);
-    btRestoreOrder->setObjectName(QStringLiteral("btRestoreOrder"));
+    btRestoreOrder = new QPushButton(ordering::QStringLiteral("Вернуть"), TabSheet1);
+    btRestoreOrder->setObjectName(ordering::QStringLiteral("btRestoreOrder"));
     btRestoreOrder->setGeometry(119, 70, 97, 25);
-    btRestoreOrder->setToolTip(QStringLiteral("Вернуть количества, удалённые кнопкой «Удалить» (Ctrl+Z)"));
+    btRestoreOrder->setToolTip(ordering::QStringLiteral("Вернуть количества, удалённые кнопкой «Удалить» (Ctrl+Z)"));
     btRestoreOrder->setEnabled(false);
     constexpr int kShift = 103; // the message block, right of the second button column
-    QLabel *label2 =
-        makeLabel(TabSheet1, QStringLiteral("Label2"), QStringLiteral("Сообщение менеджеру:"), 150 + kShift, 8);
+    QLabel *label2 = makeLabel(TabSheet1, ordering::QStringLiteral("Label2"),
+                               ordering::QStringLiteral("Сообщение менеджеру:"), 150 + kShift, 8);
     mmMail = new QPlainTextEdit(TabSheet1);
-    mmMail->setObjectName(QStringLiteral("mmMail"));
+    mmMail->setObjectName(ordering::QStringLiteral("mmMail"));
     mmMail->setTabChangesFocus(true); // a tab character means nothing to the manager
-    windows::nameControl(mmMail, QStringLiteral("Сообщение менеджеру"), label2);
+    windows::nameControl(mmMail, ordering::QStringLiteral("Сообщение менеджеру"), label2);
     mmMail->setGeometry(119 + kShift, 24, 185, 66);
-    QLabel *label3 = makeLabel(TabSheet1, QStringLiteral("Label3"), QStringLiteral("Всего:"), 120 + kShift, 96);
-    lbSymCount = makeLabel(TabSheet1, QStringLiteral("lbSymCount"), QStringLiteral("0"), 153 + kShift, 96);
-    QLabel *label4 = makeLabel(TabSheet1, QStringLiteral("Label4"), QStringLiteral("Осталось:"), 223 + kShift, 96);
-    lbSymRem = makeLabel(TabSheet1, QStringLiteral("lbSymRem"), QStringLiteral("0"), 276 + kShift, 96);
+    QLabel *label3 =
+        makeLabel(TabSheet1, ordering::QStringLiteral("Label3"), ordering::QStringLiteral("Всего:"), 120 + kShift, 96);
+    lbSymCount =
+        makeLabel(TabSheet1, ordering::QStringLiteral("lbSymCount"), ordering::QStringLiteral("0"), 153 + kShift, 96);
+    QLabel *label4 = makeLabel(TabSheet1, ordering::QStringLiteral("Label4"), ordering::QStringLiteral("Осталось:"),
+                               223 + kShift, 96);
+    lbSymRem =
+        makeLabel(TabSheet1, ordering::QStringLiteral("lbSymRem"), ordering::QStringLiteral("0"), 276 + kShift, 96);
     // The counts run to five digits and may be negative for a moment; with a
     // face wider than Tahoma each label still follows its caption.
     for (QLabel *count : {lbSymCount, lbSymRem})
-        count->resize(count->fontMetrics().horizontalAdvance(QStringLiteral("-00000")) + 2, count->height());
+        count->resize(count->fontMetrics().horizontalAdvance(ordering::QStringLiteral("-00000")) + 2, count->height());
     placeAfter(label3, lbSymCount, 153 + kShift);
     placeAfter(lbSymCount, label4, 223 + kShift);
     placeAfter(label4, lbSymRem, 276 + kShift);
-    lbOrder = makeLabel(TabSheet1, QStringLiteral("lbOrder"), QStringLiteral("ЗАКАЗ ОТ :"), 328 + kShift, 41);
-    QFont orderFont(QStringLiteral("Tahoma"));
+    lbOrder = makeLabel(TabSheet1, ordering::QStringLiteral("lbOrder"), ordering::QStringLiteral("ЗАКАЗ ОТ :"),
+                        328 + kShift, 41);
+    QFont orderFont(ordering::QStringLiteral("Tahoma"));
     orderFont.setPixelSize(19);
     orderFont.setBold(true);
     lbOrder->setFont(orderFont);
-    lbOrder->setStyleSheet(QStringLiteral("color: blue"));
+    lbOrder->setStyleSheet(ordering::QStringLiteral("color: blue"));
     lbOrder->adjustSize();
 }
 
@@ -338,27 +345,27 @@ void TOrderFrm::buildOrderPage()
 void TOrderFrm::buildOrderBar()
 {
     OrderBar = new QStatusBar(this);
-    OrderBar->setObjectName(QStringLiteral("OrderBar"));
+    OrderBar->setObjectName(ordering::QStringLiteral("OrderBar"));
     // Painting its own background, the bar is opaque: new totals repaint the
     // bar alone, not the window and its frame behind it.
     OrderBar->setAutoFillBackground(true);
     // The widest price date panel shows, so that no date is cut.
     const QString longestDate = config::formatIniDateTime(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)));
-    orderBarPanels_ = windows::makeStatusPanels(*OrderBar, 13, QStringLiteral("OrderBarPanel"),
-                                                {{QStringLiteral("Дата прайса:"), 100, Qt::AlignLeft},
+    orderBarPanels_ = windows::makeStatusPanels(*OrderBar, 13, ordering::QStringLiteral("OrderBarPanel"),
+                                                {{ordering::QStringLiteral("Дата прайса:"), 100, Qt::AlignLeft},
                                                  {QString(), 150, Qt::AlignHCenter, longestDate},
-                                                 {QStringLiteral("Сумма заказа:"), 110, Qt::AlignLeft},
-                                                 {QStringLiteral("0.00"), 110, Qt::AlignRight},
-                                                 {QStringLiteral("Кол-во позиций:"), 120, Qt::AlignLeft},
-                                                 {QStringLiteral("0"), 50, Qt::AlignLeft}});
+                                                 {ordering::QStringLiteral("Сумма заказа:"), 110, Qt::AlignLeft},
+                                                 {ordering::QStringLiteral("0.00"), 110, Qt::AlignRight},
+                                                 {ordering::QStringLiteral("Кол-во позиций:"), 120, Qt::AlignLeft},
+                                                 {ordering::QStringLiteral("0"), 50, Qt::AlignLeft}});
 }
 
 void TOrderFrm::buildGridMenu()
 {
     pmGrid = new QMenu(this);
-    pmGrid->setObjectName(QStringLiteral("pmGrid"));
-    QAction *n1 = pmGrid->addAction(QStringLiteral("Шрифт"));
-    n1->setObjectName(QStringLiteral("N1"));
+    pmGrid->setObjectName(ordering::QStringLiteral("pmGrid"));
+    QAction *n1 = pmGrid->addAction(ordering::QStringLiteral("Шрифт"));
+    n1->setObjectName(ordering::QStringLiteral("N1"));
     connect(n1, &QAction::triggered, this, &TOrderFrm::N1Click);
 }
 
@@ -380,7 +387,7 @@ void TOrderFrm::connectControls()
             if (isOrderPageVisible())
                 act();
             else
-                showStatus(QStringLiteral("Заказ формируется и печатается в окне «ЗАКАЗ» (F7)"));
+                showStatus(ordering::QStringLiteral("Заказ формируется и печатается в окне «ЗАКАЗ» (F7)"));
         });
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     };
@@ -418,7 +425,7 @@ void TOrderFrm::prepareTable(const QString &tablePath)
     openPriceTable(tablePath);
     bindTable();
     layoutHeaderFields();
-    lbOrder->setText(QStringLiteral("ЗАКАЗ ОТ ")
+    lbOrder->setText(ordering::QStringLiteral("ЗАКАЗ ОТ ")
                      + QLocale().toString(QDate::currentDate(), config::shortDateFormat(QLocale())));
     lbOrder->adjustSize();
 
@@ -431,11 +438,11 @@ void TOrderFrm::openPriceTable(const QString &tablePath)
 {
     table_ = std::make_unique<tables::Table>(tablePath);
     const QString mdxPath = mdxPathOf(tablePath);
-    const bool buildIndex = !tables::fileExistsNoCase(mdxPath);
+    const ordering::bool buildIndex = !tables::fileExistsNoCase(mdxPath);
     // What the status line says while the opening works ends with it.
     struct BusyStatus {
         const TOrderFrm &window;
-        bool said = false;
+        ordering::bool said = false;
         void say(const QString &text)
         {
             window.showStatus(text);
@@ -448,13 +455,13 @@ void TOrderFrm::openPriceTable(const QString &tablePath)
         }
     } busy{*this};
     if (buildIndex)
-        busy.say(QStringLiteral("Переиндексирую таблицу..."));
+        busy.say(ordering::QStringLiteral("Переиндексирую таблицу..."));
     // Index definitions last until the table closes: given again for each
     // open, so that the tag exists also after a restructure.
     QString repaired;
     const auto openTable = [&] {
         // Also with an index present: one found damaged is built anew with it.
-        table_->addIndexDef(QStringLiteral("Name"), QStringLiteral("Name"));
+        table_->addIndexDef(ordering::QStringLiteral("Name"), ordering::QStringLiteral("Name"));
         // No tag has this name: the rows keep their stored order.
         table_->setIndexName(mdxPath);
         table_->open();
@@ -466,15 +473,15 @@ void TOrderFrm::openPriceTable(const QString &tablePath)
         tables::FieldSpecs specs = tables::fieldSpecsOf(*table_);
         specs.push_back({kZak, tables::FieldKind::Float, 18, 8, 'N'});
         table_->close();
-        busy.say(QStringLiteral("Обновляю структуру таблицы..."));
+        busy.say(ordering::QStringLiteral("Обновляю структуру таблицы..."));
         const QString copy = tables::restructureTable(tablePath, specs);
         tables::removeTableFiles(copy); // the engine's copy of the old table; a failure does no harm
         openTable();
     }
     table_->close();
-    table_->addCalculatedField(QStringLiteral("Extra"), tables::FieldKind::Float, 18, 1);
+    table_->addCalculatedField(ordering::QStringLiteral("Extra"), tables::FieldKind::Float, 18, 1);
     openTable();
-    table_->field(QStringLiteral("Extra")).setDisplayLabel(QStringLiteral("Наценка"));
+    table_->field(ordering::QStringLiteral("Extra")).setDisplayLabel(ordering::QStringLiteral("Наценка"));
     table_->first();
     openingNote_ = repaired;
 }
@@ -490,7 +497,7 @@ void TOrderFrm::bindTable()
     };
     // One walk: the rows in view for the grid, the ordered rows among them for the totals.
     std::vector<std::uint32_t> rows = table_->visibleRecords();
-    pricing_ = std::make_unique<OrderPricing>(*table_, DefaultPriceField);
+    pricing_ = std::make_unique<ordering::OrderPricing>(*table_, DefaultPriceField);
     pricing_->keepOrderedRows(rows);
     DBGrid->setTable(table_.get(), std::move(rows));
     table_->addObserver(this);
@@ -509,7 +516,7 @@ void TOrderFrm::bindTable()
                            reason, DBGrid->viewport());
     };
     DBGrid->setCellStyleHook([](tables::Table &table, grid::CellStyle &style) {
-        const RowStyle row = rowStyle(rowFactsOf(table), QDateTime::currentDateTime());
+        const ordering::RowStyle row = ordering::rowStyle(ordering::rowFactsOf(table), QDateTime::currentDateTime());
         if (row.text)
             style.font = *row.text;
         if (row.background)
@@ -522,10 +529,10 @@ void TOrderFrm::bindTable()
 void TOrderFrm::fillChoices()
 {
     const QString references = services()->folder(windows::WorkFolder::References);
-    FillLookupCombo(cbPay, references + QStringLiteral("WorkScheme.dbf"), MarkupIds, QStringLiteral("IDRow"),
-                    QStringLiteral("Procent"));
-    FillLookupCombo(cbPODR, references + QStringLiteral("SubCustomer.dbf"), CustomerIds, QStringLiteral("IDRow"),
-                    QStringLiteral("Name"));
+    FillLookupCombo(cbPay, references + ordering::QStringLiteral("WorkScheme.dbf"), MarkupIds,
+                    ordering::QStringLiteral("IDRow"), ordering::QStringLiteral("Procent"));
+    FillLookupCombo(cbPODR, references + ordering::QStringLiteral("SubCustomer.dbf"), CustomerIds,
+                    ordering::QStringLiteral("IDRow"), ordering::QStringLiteral("Name"));
     layoutChoiceRow();
     const config::SettingsAccessors settings(config::settingsFileName());
     cbPODR->setCurrentIndex(cbPODR->findText(settings.GetActiveCustomer(), Qt::MatchFixedString));
@@ -537,22 +544,22 @@ void TOrderFrm::fillChoices()
 
 void TOrderFrm::layoutHeaderFields()
 {
-    const HeaderLayout layout = LayoutHeaderFields(config::programFolder() + QStringLiteral("NoGridElm.ini"), *table_,
-                                                   PageControl1->height() - 8);
+    const ordering::HeaderLayout layout = ordering::LayoutHeaderFields(
+        config::programFolder() + ordering::QStringLiteral("NoGridElm.ini"), *table_, PageControl1->height() - 8);
     QFont valueFont = tsHeader->font();
     valueFont.setBold(true);
-    for (const HeaderFieldPlacement &pair : layout.fields) {
-        const QLabel *caption = makeLabel(tsHeader, QStringLiteral("lb") + pair.fieldName, pair.caption,
+    for (const ordering::HeaderFieldPlacement &pair : layout.fields) {
+        const QLabel *caption = makeLabel(tsHeader, ordering::QStringLiteral("lb") + pair.fieldName, pair.caption,
                                           pair.captionPos.x(), pair.captionPos.y());
         QLabel *value = makeLabel(tsHeader, pair.controlName, QString(), pair.valuePos.x(), pair.valuePos.y());
         placeAfter(caption, value, pair.valuePos.x()); // a long title never runs into its value
         value->setFont(valueFont);
-        value->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255)"));
+        value->setStyleSheet(ordering::QStringLiteral("color: rgb(0, 0, 255)"));
     }
     // Bind every value control whose name names a field.
     for (QLabel *label : tsHeader->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
-        if (label->objectName().startsWith(QStringLiteral("ed")))
-            if (const QString field = boundFieldOf(label->objectName(), *table_); !field.isEmpty())
+        if (label->objectName().startsWith(ordering::QStringLiteral("ed")))
+            if (const QString field = ordering::boundFieldOf(label->objectName(), *table_); !field.isEmpty())
                 headerValues_.emplace_back(label, field);
     refreshHeaderValues();
 }
@@ -562,7 +569,7 @@ void TOrderFrm::refreshHeaderValues()
     if (!hasTable())
         return;
     for (auto &[label, field] : headerValues_) {
-        label->setText(fieldDisplayText(table_->field(field)));
+        label->setText(ordering::fieldDisplayText(table_->field(field)));
         label->adjustSize();
     }
 }
@@ -581,7 +588,7 @@ void TOrderFrm::FillLookupCombo(QComboBox *combo, const QString &tablePath, std:
     combo->clear();
     ids.clear();
     if (!tables::fileExistsNoCase(tablePath)) {
-        showStatus(QStringLiteral("Не найден справочник ") + tablePath);
+        showStatus(ordering::QStringLiteral("Не найден справочник ") + tablePath);
         return;
     }
     try {
@@ -604,7 +611,7 @@ void TOrderFrm::FillLookupCombo(QComboBox *combo, const QString &tablePath, std:
 // --- state ---
 
 tables::Table *TOrderFrm::table() const { return table_.get(); }
-bool TOrderFrm::hasTable() const { return table_ && table_->isOpen() && pricing_; }
+ordering::bool TOrderFrm::hasTable() const { return table_ && table_->isOpen() && pricing_; }
 
 const QString &TOrderFrm::PriceField() const
 {
@@ -617,12 +624,12 @@ QString TOrderFrm::orderBarText(OrderBarPanel panel) const { return orderBarPane
 
 void TOrderFrm::showInfoPage() { PageControl1->setCurrentIndex(0); }
 
-void TOrderFrm::setOrderPageVisible(bool visible) { PageControl1->setTabVisible(1, visible); }
-bool TOrderFrm::isOrderPageVisible() const { return PageControl1->isTabVisible(1); }
+void TOrderFrm::setOrderPageVisible(ordering::bool visible) { PageControl1->setTabVisible(1, visible); }
+ordering::bool TOrderFrm::isOrderPageVisible() const { return PageControl1->isTabVisible(1); }
 
 void TOrderFrm::showTotals()
 {
-    orderBarPanel(OrderBarPanel::Sum)->setText(generalNumberText(pricing_->orderSum()));
+    orderBarPanel(OrderBarPanel::Sum)->setText(ordering::generalNumberText(pricing_->orderSum()));
     orderBarPanel(OrderBarPanel::Positions)->setText(QString::number(pricing_->positionCount()));
 }
 
@@ -635,7 +642,7 @@ void TOrderFrm::ApplyMarkup()
     const QString previous = pricing_->priceField();
     const int previousColumn = DBGrid->findColumn(previous);
     const int previousWidth = previousColumn >= 0 ? DBGrid->columnWidth(previousColumn) : 0;
-    MarkupChange change;
+    ordering::MarkupChange change;
     {
         // The recount reads quantities and prices only; Extra is computed
         // again for the rows the grid reads.
@@ -666,7 +673,7 @@ void TOrderFrm::ApplyMarkup()
         DBGrid->setTitleAlignment(target, Qt::AlignHCenter | Qt::AlignVCenter);
     }
     DBGrid->endColumnsUpdate();
-    orderBarPanel(OrderBarPanel::Sum)->setText(generalNumberText(pricing_->orderSum()));
+    orderBarPanel(OrderBarPanel::Sum)->setText(ordering::generalNumberText(pricing_->orderSum()));
 }
 
 void TOrderFrm::cbPayChange()
@@ -697,7 +704,7 @@ void TOrderFrm::mmMailChange()
     // The removal arrives through the memo's own event queue and raises
     // this handler again, until the text fits.
     if (length > limit)
-        platform::keyInput().postKey(mmMail, Qt::Key_Backspace, QStringLiteral("\b"));
+        platform::keyInput().postKey(mmMail, Qt::Key_Backspace, ordering::QStringLiteral("\b"));
     lbSymCount->setText(QString::number(length));
     lbSymRem->setText(QString::number(limit - length));
 }
@@ -710,8 +717,8 @@ void TOrderFrm::btClearOrderClick()
         return;
     if (!DBGrid->postPendingEdit())
         return;
-    std::vector<ClearedQuantity> cleared;
-    ClearQuantities(*table_, &cleared);
+    std::vector<ordering::ClearedQuantity> cleared;
+    ordering::ClearQuantities(*table_, &cleared);
     // Nothing cleared keeps what an earlier "Удалить" left to give back.
     if (!cleared.empty()) {
         clearedMessage_ = mmMail->toPlainText();
@@ -721,17 +728,17 @@ void TOrderFrm::btClearOrderClick()
     if (!clearedOrder_.empty()) {
         // "Вернуть" is on this page: it stays while there is something to give back.
         setOrderPageVisible(true);
-        showResult(QStringLiteral("Заказ удалён (%1 поз.). Вернуть его: кнопка «Вернуть» или Ctrl+Z.")
+        showResult(ordering::QStringLiteral("Заказ удалён (%1 поз.). Вернуть его: кнопка «Вернуть» или Ctrl+Z.")
                        .arg(clearedOrder_.size()));
     }
     btRestoreOrder->setEnabled(!clearedOrder_.empty());
 }
 
-int TOrderFrm::addQuantities(const std::vector<AddedQuantity> &added)
+int TOrderFrm::addQuantities(const std::vector<ordering::AddedQuantity> &added)
 {
     if (!hasTable() || !DBGrid->postPendingEdit())
         return 0;
-    const int count = AddQuantities(*table_, added);
+    const int count = ordering::AddQuantities(*table_, added);
     if (count > 0)
         setOrderPageVisible(true);
     return count;
@@ -743,7 +750,7 @@ void TOrderFrm::btRestoreOrderClick()
         return;
     if (!DBGrid->postPendingEdit())
         return;
-    const int restored = RestoreQuantities(*table_, clearedOrder_);
+    const int restored = ordering::RestoreQuantities(*table_, clearedOrder_);
     if (mmMail->toPlainText().isEmpty())
         mmMail->setPlainText(clearedMessage_);
     clearedOrder_.clear();
@@ -751,14 +758,14 @@ void TOrderFrm::btRestoreOrderClick()
     btRestoreOrder->setEnabled(false);
     showTotals();
     setOrderPageVisible(true);
-    showResult(QStringLiteral("Заказ возвращён: %1 поз. на сумму %2")
+    showResult(ordering::QStringLiteral("Заказ возвращён: %1 поз. на сумму %2")
                    .arg(restored)
                    .arg(QLocale(QLocale::Russian, QLocale::Russia).toString(pricing_->orderSum(), 'f', 2)));
 }
 
 void TOrderFrm::clearOrderPage()
 {
-    orderBarPanel(OrderBarPanel::Sum)->setText(QStringLiteral("0.00"));
+    orderBarPanel(OrderBarPanel::Sum)->setText(ordering::QStringLiteral("0.00"));
     setOrderPageVisible(false);
     mmMail->clear();
     tsHeader->setFocus();
@@ -770,25 +777,25 @@ void TOrderFrm::btPrintClick()
         return;
     if (!DBGrid->postPendingEdit())
         return;
-    PrintOrderInput input;
+    ordering::PrintOrderInput input;
     input.rows = table_.get();
     input.quantityField = kZak;
     input.priceField = PriceField();
     input.consignee = config::SettingsAccessors(config::settingsFileName()).GetActiveCustomer();
-    input.payer = services()->lookupSubCustomer(QStringLiteral("Name")).toString();
+    input.payer = services()->lookupSubCustomer(ordering::QStringLiteral("Name")).toString();
     input.orderDate = QDateTime::currentDateTime();
     previewOrder(input, this);
 }
 
 QString TOrderFrm::createOrderRefusal() const
 {
-    if (pharmacyCodeOf(services()->lookupSubCustomer(kIDRow)) == kNoPharmacyCode)
-        return noPharmacyCodeText() + QStringLiteral(" Заказ сформировать нельзя.");
+    if (ordering::pharmacyCodeOf(services()->lookupSubCustomer(kIDRow)) == ordering::kNoPharmacyCode)
+        return ordering::noPharmacyCodeText() + ordering::QStringLiteral(" Заказ сформировать нельзя.");
     const config::SettingsAccessors settings(config::settingsFileName());
     if (settings.GetActiveCustomerID() == -1)
-        return QStringLiteral("Заказ сформировать нельзя: не выбран получатель (страница «Инфо»).");
+        return ordering::QStringLiteral("Заказ сформировать нельзя: не выбран получатель (страница «Инфо»).");
     if (settings.GetActivePercentID() == -1)
-        return QStringLiteral("Заказ сформировать нельзя: не выбрана наценка (страница «Инфо»).");
+        return ordering::QStringLiteral("Заказ сформировать нельзя: не выбрана наценка (страница «Инфо»).");
     if (pricing_->positionCount() == 0)
         return emptyOrderText();
     return {};
@@ -796,7 +803,7 @@ QString TOrderFrm::createOrderRefusal() const
 
 QString TOrderFrm::emptyOrderText()
 {
-    return QStringLiteral("Заказ сформировать нельзя: в заказе нет ни одной позиции.");
+    return ordering::QStringLiteral("Заказ сформировать нельзя: в заказе нет ни одной позиции.");
 }
 
 void TOrderFrm::showResult(const QString &text)
@@ -824,7 +831,8 @@ void TOrderFrm::acnCreateOrderUpdate()
         return reason.isEmpty();
     });
     const QString tip = windows::withShortcut(
-        reason.isEmpty() ? QStringLiteral("Сформировать заказ: файл заказа для отправки и запись в архиве") : reason,
+        reason.isEmpty() ? ordering::QStringLiteral("Сформировать заказ: файл заказа для отправки и запись в архиве")
+                         : reason,
         kCreateOrderKey);
     if (acnCreateOrder->toolTip() != tip)
         acnCreateOrder->setToolTip(tip);
@@ -851,7 +859,7 @@ void TOrderFrm::acnCreateOrderExecute()
         return;
     }
     const config::SettingsAccessors settings(config::settingsFileName());
-    OrderInput input;
+    ordering::OrderInput input;
     input.prices = table_.get();
     input.priceField = PriceField();
     input.message = mmMail->toPlainText();
@@ -863,10 +871,10 @@ void TOrderFrm::acnCreateOrderExecute()
     input.ordersFolder = main->folder(windows::WorkFolder::Orders);
     input.now = QDateTime::currentDateTime();
     const double sum = pricing_->orderSum();
-    CreatedOrder created;
+    ordering::CreatedOrder created;
     try {
-        input.subCustomerId = pharmacyCodeOf(main->lookupSubCustomer(kIDRow));
-        created = CreateOrder(input);
+        input.subCustomerId = ordering::pharmacyCodeOf(main->lookupSubCustomer(kIDRow));
+        created = ordering::CreateOrder(input);
     } catch (const std::exception &error) {
         platform::messages().showError(kx::userMessage(error), this);
         return;
@@ -876,13 +884,13 @@ void TOrderFrm::acnCreateOrderExecute()
     clearedMessage_.clear();
     btRestoreOrder->setEnabled(false);
     const QLocale russian(QLocale::Russian, QLocale::Russia);
-    QString said = QStringLiteral("Заказ № %1 сформирован: %2, %3 поз. на сумму %4")
+    QString said = ordering::QStringLiteral("Заказ № %1 сформирован: %2, %3 поз. на сумму %4")
                        .arg(created.number)
                        .arg(QDir::toNativeSeparators(created.filePath))
                        .arg(created.positions)
                        .arg(russian.toString(sum, 'f', 2));
     if (!created.recovered.isEmpty())
-        said = created.recovered + QStringLiteral(" ") + said;
+        said = created.recovered + ordering::QStringLiteral(" ") + said;
     showResult(said);
 }
 
@@ -892,7 +900,7 @@ void TOrderFrm::DBGridKeyPress(grid::GridCharEvent *event)
 {
     if (!hasTable())
         return;
-    if (event->text == QStringLiteral("\r")) {
+    if (event->text == ordering::QStringLiteral("\r")) {
         enterCycle();
         return;
     }
@@ -956,7 +964,7 @@ void TOrderFrm::DBGridColEnter()
 
 void TOrderFrm::N1Click()
 {
-    bool ok = false;
+    ordering::bool ok = false;
     const QFont font = QFontDialog::getFont(&ok, QFont(), this);
     if (ok)
         DBGrid->setFont(font);
@@ -1012,4 +1020,4 @@ void TOrderFrm::FormDestroy()
     TSaveChildFrm::FormDestroy();
 }
 
-} // namespace ordering
+} // namespace ordering_windows

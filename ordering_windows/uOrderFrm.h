@@ -36,8 +36,10 @@ class Table;
 }
 
 namespace ordering {
-
 class OrderPricing;
+}
+
+namespace ordering_windows {
 
 // The order window over a price table: the whole price list, the new
 // arrivals or the order (the rows with a quantity), depending on the caption
@@ -54,11 +56,11 @@ public:
 
     tables::Table *table() const;
     grid::DBGrid *dbGrid() const { return DBGrid; }
-    bool hasTable() const;
+    ordering::bool hasTable() const;
 
     // The page "Заказ" (page 1) shown or hidden; a hidden active page makes "Инфо" active.
-    void setOrderPageVisible(bool visible);
-    bool isOrderPageVisible() const;
+    void setOrderPageVisible(ordering::bool visible);
+    ordering::bool isOrderPageVisible() const;
 
     const QString &PriceField() const;
     double OrderSum() const;
@@ -82,7 +84,7 @@ public:
     void showInfoPage();
     // Adds quantities to their rows as typing would (totals, row marks);
     // the page "Заказ" is shown. Returns the number of rows changed.
-    int addQuantities(const std::vector<AddedQuantity> &added);
+    int addQuantities(const std::vector<ordering::AddedQuantity> &added);
 
 protected:
     void FormClose() override;
@@ -160,7 +162,7 @@ private:
                                                [this](const QString &text) { showStatus(text); }};
 
     std::unique_ptr<tables::Table> table_;
-    std::unique_ptr<OrderPricing> pricing_;
+    std::unique_ptr<ordering::OrderPricing> pricing_;
     // Declared after the table, so it runs first: the grid and the pricing
     // let go of the table before it is closed.
     windows::TableRelease tableRelease_;
@@ -169,9 +171,9 @@ private:
     std::optional<tables::Field> ReturnField;
     std::optional<windows::TitleSearch> titleSearch_; // set up with the grid
     // What the last "Удалить" cleared, with the message to the manager.
-    std::vector<ClearedQuantity> clearedOrder_;
+    std::vector<ordering::ClearedQuantity> clearedOrder_;
     QString clearedMessage_;
     QString openingNote_; // what the opening of the table has to tell (a repaired index)
 };
 
-} // namespace ordering
+} // namespace ordering_windows

@@ -32,13 +32,13 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace ordering {
+namespace ordering_windows {
 
 namespace {
 
 QString moneyText(double value) { return QLocale(QLocale::Russian, QLocale::Russia).toString(value, 'f', 2); }
 
-bool sameFile(const QString &a, const QString &b)
+ordering::bool sameFile(const QString &a, const QString &b)
 {
     return QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
 }
@@ -52,17 +52,19 @@ TProposalFrm::TProposalFrm(QWidget *owner, const QString &pricePath, const QStri
     setWindowTitle(caption());
     buildForm();
     // The longest choice of months is read once; a shorter one is a part of it.
-    history_ = readOrderHistory(archiveFolder, proposalStart(today_, kMaxProposalMonths));
+    history_ = ordering::readOrderHistory(archiveFolder, ordering::proposalStart(today_, ordering::kMaxProposalMonths));
     {
         tables::Table prices(pricePath_);
         prices.setReadOnly(true);
         prices.open();
-        const QString priceField = chosenPriceField(prices, config::SettingsAccessors(config::settingsFileName()));
-        prices_ = readPriceFacts(prices, priceField, [this](std::int64_t drug) { return history_.contains(drug); });
+        const QString priceField =
+            ordering::chosenPriceField(prices, config::SettingsAccessors(config::settingsFileName()));
+        prices_ =
+            ordering::readPriceFacts(prices, priceField, [this](std::int64_t drug) { return history_.contains(drug); });
     }
     {
         const QSignalBlocker quiet(sbMonths);
-        sbMonths->setValue(readProposalMonths(config::settingsFileName()));
+        sbMonths->setValue(ordering::readProposalMonths(config::settingsFileName()));
     }
     propose();
     FormCreate();
@@ -70,23 +72,23 @@ TProposalFrm::TProposalFrm(QWidget *owner, const QString &pricePath, const QStri
 
 void TProposalFrm::buildForm()
 {
-    setObjectName(QStringLiteral("ProposalFrm"));
+    setObjectName(ordering::QStringLiteral("ProposalFrm"));
     resize(860, 420);
 
-    lbMonths = new QLabel(QStringLiteral("&Месяцев:"), this);
-    lbMonths->setObjectName(QStringLiteral("lbMonths"));
+    lbMonths = new QLabel(ordering::QStringLiteral("&Месяцев:"), this);
+    lbMonths->setObjectName(ordering::QStringLiteral("lbMonths"));
     sbMonths = new QSpinBox(this);
-    sbMonths->setObjectName(QStringLiteral("sbMonths"));
-    sbMonths->setRange(kMinProposalMonths, kMaxProposalMonths);
-    sbMonths->setValue(kDefaultProposalMonths);
-    sbMonths->setAccessibleName(QStringLiteral("Месяцев истории заказов"));
-    sbMonths->setToolTip(QStringLiteral("За сколько последних месяцев брать заказы аптеки (1–24)"));
+    sbMonths->setObjectName(ordering::QStringLiteral("sbMonths"));
+    sbMonths->setRange(ordering::kMinProposalMonths, ordering::kMaxProposalMonths);
+    sbMonths->setValue(ordering::kDefaultProposalMonths);
+    sbMonths->setAccessibleName(ordering::QStringLiteral("Месяцев истории заказов"));
+    sbMonths->setToolTip(ordering::QStringLiteral("За сколько последних месяцев брать заказы аптеки (1–24)"));
     lbMonths->setBuddy(sbMonths);
 
     model_ = new ProposalModel(this);
     tvProposal = new QTableView(this);
-    tvProposal->setObjectName(QStringLiteral("tvProposal"));
-    tvProposal->setAccessibleName(QStringLiteral("Предложение заказа"));
+    tvProposal->setObjectName(ordering::QStringLiteral("tvProposal"));
+    tvProposal->setAccessibleName(ordering::QStringLiteral("Предложение заказа"));
     tvProposal->setModel(model_);
     tvProposal->setItemDelegate(new ProposalDelegate(tvProposal));
     tvProposal->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -111,15 +113,15 @@ void TProposalFrm::buildForm()
     tvProposal->horizontalHeader()->setSectionResizeMode(ProposalModel::Name, QHeaderView::Stretch);
 
     lbTotal = new QLabel(this);
-    lbTotal->setObjectName(QStringLiteral("lbTotal"));
+    lbTotal->setObjectName(ordering::QStringLiteral("lbTotal"));
     QFont bold = lbTotal->font();
     bold.setBold(true);
     lbTotal->setFont(bold);
-    btTransfer = new QPushButton(QStringLiteral("&Перенести в заказ"), this);
-    btTransfer->setObjectName(QStringLiteral("btTransfer"));
-    btTransfer->setToolTip(QStringLiteral("Добавить предложенные количества в заказ и закрыть окно"));
-    btClose = new QPushButton(QStringLiteral("&Закрыть"), this);
-    btClose->setObjectName(QStringLiteral("btClose"));
+    btTransfer = new QPushButton(ordering::QStringLiteral("&Перенести в заказ"), this);
+    btTransfer->setObjectName(ordering::QStringLiteral("btTransfer"));
+    btTransfer->setToolTip(ordering::QStringLiteral("Добавить предложенные количества в заказ и закрыть окно"));
+    btClose = new QPushButton(ordering::QStringLiteral("&Закрыть"), this);
+    btClose->setObjectName(ordering::QStringLiteral("btClose"));
 
     auto *top = new QHBoxLayout;
     top->addWidget(lbMonths);
@@ -147,7 +149,8 @@ void TProposalFrm::buildForm()
 void TProposalFrm::propose()
 {
     const int months = sbMonths->value();
-    model_->setLines(proposeOrder(history_, prices_, months, today_), proposalStart(today_, months));
+    model_->setLines(ordering::proposeOrder(history_, prices_, months, today_),
+                     ordering::proposalStart(today_, months));
     // Each month a bar of a few pixels at least.
     const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
     const int title =
@@ -158,7 +161,8 @@ void TProposalFrm::propose()
         tvProposal->scrollToTop();
         tvProposal->horizontalScrollBar()->setValue(0); // the names in sight
     } else
-        showStatus(QStringLiteral("В архиве нет препаратов, заказанных хотя бы дважды за %1 мес.").arg(months));
+        showStatus(
+            ordering::QStringLiteral("В архиве нет препаратов, заказанных хотя бы дважды за %1 мес.").arg(months));
     btTransfer->setEnabled(model_->rowCount() > 0);
 }
 
@@ -167,17 +171,18 @@ QString TProposalFrm::totalText() const { return lbTotal->text(); }
 void TProposalFrm::showTotal()
 {
     int positions = 0;
-    for (const ProposalLine &line : model_->lines())
+    for (const ordering::ProposalLine &line : model_->lines())
         if (line.inPrice && line.proposed > 0)
             ++positions;
-    lbTotal->setText(
-        QStringLiteral("Итого: %1 поз. на сумму %2").arg(positions).arg(moneyText(proposalSum(model_->lines()))));
+    lbTotal->setText(ordering::QStringLiteral("Итого: %1 поз. на сумму %2")
+                         .arg(positions)
+                         .arg(moneyText(ordering::proposalSum(model_->lines()))));
 }
 
 void TProposalFrm::sbMonthsChange()
 {
     try {
-        writeProposalMonths(config::settingsFileName(), sbMonths->value());
+        ordering::writeProposalMonths(config::settingsFileName(), sbMonths->value());
     } catch (const std::exception &error) {
         // The proposal still follows the choice; only remembering it failed.
         showStatus(kx::userMessage(error));
@@ -200,9 +205,9 @@ void TProposalFrm::btTransferClick()
     // A quantity still in its spin box (Alt+П while editing) goes to the model as the box loses the focus.
     if (QWidget *focus = QApplication::focusWidget(); focus && focus != tvProposal && tvProposal->isAncestorOf(focus))
         tvProposal->setFocus();
-    std::vector<AddedQuantity> added;
+    std::vector<ordering::AddedQuantity> added;
     int aboveStock = 0;
-    for (const ProposalLine &line : model_->lines()) {
+    for (const ordering::ProposalLine &line : model_->lines()) {
         if (!line.inPrice || line.proposed <= 0)
             continue;
         added.push_back({line.row.recno, double(line.proposed), line.drug});
@@ -210,10 +215,10 @@ void TProposalFrm::btTransferClick()
             ++aboveStock;
     }
     if (added.empty()) {
-        showStatus(QStringLiteral("Нечего переносить: ни одного предложенного количества"));
+        showStatus(ordering::QStringLiteral("Нечего переносить: ни одного предложенного количества"));
         return;
     }
-    const double sum = proposalSum(model_->lines());
+    const double sum = ordering::proposalSum(model_->lines());
     TOrderFrm *order = orderWindow();
     if (!order)
         return;
@@ -226,15 +231,15 @@ void TProposalFrm::btTransferClick()
     }
     if (done == 0) {
         // The order window kept a quantity it could not post: the proposal stays for another try.
-        showStatus(QStringLiteral("Ничего не перенесено: в окне «ЗАКАЗ» не записано введённое количество"));
+        showStatus(ordering::QStringLiteral("Ничего не перенесено: в окне «ЗАКАЗ» не записано введённое количество"));
         return;
     }
-    QString said = QStringLiteral("В заказ перенесено %1 поз. на сумму %2").arg(done).arg(moneyText(sum));
+    QString said = ordering::QStringLiteral("В заказ перенесено %1 поз. на сумму %2").arg(done).arg(moneyText(sum));
     if (done < int(added.size()))
-        said += QStringLiteral("; не перенесено %1 поз.: прайс-лист сменился, откройте предложение заново")
+        said += ordering::QStringLiteral("; не перенесено %1 поз.: прайс-лист сменился, откройте предложение заново")
                     .arg(int(added.size()) - done);
     if (aboveStock > 0)
-        said += QStringLiteral("; больше, чем в наличии: %1 поз. (отмечены красным)").arg(aboveStock);
+        said += ordering::QStringLiteral("; больше, чем в наличии: %1 поз. (отмечены красным)").arg(aboveStock);
     closeWindow();
     if (auto *frame = qobject_cast<QMdiSubWindow *>(order->frame()))
         if (QMdiArea *area = frame->mdiArea())
@@ -256,4 +261,4 @@ TProposalFrm *OpenProposalWindow(windows::MainFrmServices &main, const QString &
     return window;
 }
 
-} // namespace ordering
+} // namespace ordering_windows

@@ -12,7 +12,7 @@ class QPushButton;
 class QSpinBox;
 class QTableView;
 
-namespace ordering {
+namespace ordering_windows {
 
 class ProposalModel;
 class TOrderFrm;
@@ -29,7 +29,7 @@ public:
     TProposalFrm(QWidget *owner, const QString &pricePath, const QString &archiveFolder, windows::MainFrmServices &main,
                  const QDate &today = QDate::currentDate());
 
-    static QString caption() { return QStringLiteral("ПРЕДЛОЖЕНИЕ"); }
+    static QString caption() { return ordering::QStringLiteral("ПРЕДЛОЖЕНИЕ"); }
 
     ProposalModel &model() const { return *model_; }
     // The total line at the bottom.
@@ -49,8 +49,8 @@ private:
 
     QString pricePath_;
     QDate today_;
-    OrderHistory history_;
-    PriceFactsByDrug prices_;
+    ordering::OrderHistory history_;
+    ordering::PriceFactsByDrug prices_;
 
     QLabel *lbMonths = nullptr;
     QSpinBox *sbMonths = nullptr;
@@ -66,4 +66,4 @@ private:
 TProposalFrm *OpenProposalWindow(windows::MainFrmServices &main, const QString &pricePath,
                                  const QString &archiveFolder);
 
-} // namespace ordering
+} // namespace ordering_windows

@@ -3,11 +3,11 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-namespace platform {
+namespace platform_widgets {
 
 bool DesktopShell::openWithAssociatedApplication(const QString &path)
 {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-} // namespace platform
+} // namespace platform_widgets

@@ -2,11 +2,11 @@
 
 #include "platform/Shell.h"
 
-namespace platform {
+namespace platform_widgets {
 
-class DesktopShell : public Shell {
+class DesktopShell : public platform::Shell {
 public:
     bool openWithAssociatedApplication(const QString &path) override;
 };
 
-} // namespace platform
+} // namespace platform_widgets

@@ -11,7 +11,7 @@
 #include "platform/MessageService.h"
 #include "platform/Services.h"
 
-namespace platform {
+namespace platform_widgets {
 
 namespace {
 
@@ -28,7 +28,7 @@ void report(const QString &text)
         return;
     reporting() = true;
     try {
-        messages().showError(text);
+        platform::messages().showError(text);
     } catch (...) {
     }
     reporting() = false;
@@ -37,10 +37,10 @@ void report(const QString &text)
 } // namespace
 
 ErrorReportingApplication::ErrorReportingApplication(int &argc, char **argv)
-    : QApplication(argc, argv), widgetServices_(Services{.messages = std::make_shared<QtMessageService>(),
-                                                         .fileDialogs = std::make_shared<QtFileDialogs>(),
-                                                         .shell = std::make_shared<DesktopShell>(),
-                                                         .keyInput = std::make_shared<WidgetKeyInput>()})
+    : QApplication(argc, argv), widgetServices_(platform::Services{.messages = std::make_shared<QtMessageService>(),
+                                                                   .fileDialogs = std::make_shared<QtFileDialogs>(),
+                                                                   .shell = std::make_shared<DesktopShell>(),
+                                                                   .keyInput = std::make_shared<WidgetKeyInput>()})
 {
     // Shown from the event loop: the notice may come from any thread and in
     // the middle of a paint or a window's construction.
@@ -68,4 +68,4 @@ void ErrorReportingApplication::reportError(const std::exception &error) { repor
 
 void ErrorReportingApplication::reportUnknownError() { report(QStringLiteral("Неизвестная ошибка")); }
 
-} // namespace platform
+} // namespace platform_widgets

@@ -6,7 +6,7 @@
 
 #include <exception>
 
-namespace platform {
+namespace platform_widgets {
 
 // The program's application object. An exception that escapes an event
 // handler ends that handler only: its message is shown by the error report
@@ -26,7 +26,7 @@ public:
     static void reportUnknownError();
 
 private:
-    ServicesOverride widgetServices_;
+    platform::ServicesOverride widgetServices_;
 };
 
-} // namespace platform
+} // namespace platform_widgets

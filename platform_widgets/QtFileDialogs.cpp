@@ -4,7 +4,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 
-namespace platform {
+namespace platform_widgets {
 
 namespace {
 
@@ -48,4 +48,4 @@ std::optional<QFont> QtFileDialogs::chooseFont(const QFont &initial, QWidget *pa
     return font;
 }
 
-} // namespace platform
+} // namespace platform_widgets

@@ -2,10 +2,10 @@
 
 #include "platform/FileDialogs.h"
 
-namespace platform {
+namespace platform_widgets {
 
 // The widget toolkit's dialogs.
-class QtFileDialogs : public FileDialogs {
+class QtFileDialogs : public platform::FileDialogs {
 public:
     std::optional<QString> chooseFolder(const QString &title, QWidget *parent = nullptr) override;
     std::optional<QString> chooseSaveFile(const QString &title, const QString &suggestedPath, const QString &filter,
@@ -15,4 +15,4 @@ public:
     std::optional<QFont> chooseFont(const QFont &initial, QWidget *parent = nullptr) override;
 };
 
-} // namespace platform
+} // namespace platform_widgets

@@ -29,7 +29,7 @@ QString applicationTitle()
 
 } // namespace platform
 
-namespace platform {
+namespace platform_widgets {
 
 namespace {
 
@@ -41,14 +41,14 @@ std::optional<QtMessageService::Answer> &nextAnswer()
 
 QWidget *ownerOr(QWidget *parent) { return parent ? parent : QApplication::activeWindow(); }
 
-QMessageBox::Icon toolkitIcon(MessageIcon icon)
+QMessageBox::Icon toolkitIcon(platform::MessageIcon icon)
 {
     switch (icon) {
-    case MessageIcon::None: return QMessageBox::NoIcon;
-    case MessageIcon::Information: return QMessageBox::Information;
-    case MessageIcon::Warning: return QMessageBox::Warning;
-    case MessageIcon::Critical: return QMessageBox::Critical;
-    case MessageIcon::Question: return QMessageBox::Question;
+    case platform::MessageIcon::None: return QMessageBox::NoIcon;
+    case platform::MessageIcon::Information: return QMessageBox::Information;
+    case platform::MessageIcon::Warning: return QMessageBox::Warning;
+    case platform::MessageIcon::Critical: return QMessageBox::Critical;
+    case platform::MessageIcon::Question: return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
@@ -75,10 +75,10 @@ void QtMessageService::showMessage(const QString &text, QWidget *parent)
 {
     if (takeNextAnswer())
         return;
-    run(QMessageBox::NoIcon, applicationTitle(), text, QMessageBox::Ok, parent);
+    run(QMessageBox::NoIcon, platform::applicationTitle(), text, QMessageBox::Ok, parent);
 }
 
-bool QtMessageService::askYesNo(const QString &text, const QString &title, MessageIcon icon, QWidget *parent)
+bool QtMessageService::askYesNo(const QString &text, const QString &title, platform::MessageIcon icon, QWidget *parent)
 {
     if (const std::optional<Answer> answer = takeNextAnswer())
         return *answer == Answer::Yes;
@@ -91,7 +91,7 @@ void QtMessageService::showError(const QString &text, QWidget *parent)
     qWarning().noquote() << QApplication::applicationName() + QStringLiteral(": ") + text;
     if (takeNextAnswer())
         return;
-    run(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok, parent);
+    run(QMessageBox::Critical, platform::applicationTitle(), text, QMessageBox::Ok, parent);
 }
 
-} // namespace platform
+} // namespace platform_widgets

@@ -4,15 +4,16 @@
 
 #include <optional>
 
-namespace platform {
+namespace platform_widgets {
 
 // Message boxes of the widget toolkit.
-class QtMessageService : public MessageService {
+class QtMessageService : public platform::MessageService {
 public:
     enum class Answer { Ok, Yes, No };
 
     void showMessage(const QString &text, QWidget *parent = nullptr) override;
-    bool askYesNo(const QString &text, const QString &title, MessageIcon icon, QWidget *parent = nullptr) override;
+    bool askYesNo(const QString &text, const QString &title, platform::MessageIcon icon,
+                  QWidget *parent = nullptr) override;
     void showError(const QString &text, QWidget *parent = nullptr) override;
 
     // Test hook: the next box is not shown but answered with this button.
@@ -22,4 +23,4 @@ private:
     static std::optional<Answer> takeNextAnswer();
 };
 
-} // namespace platform
+} // namespace platform_widgets

@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-namespace platform {
+namespace platform_widgets {
 
 void WidgetKeyInput::postKey(QWidget *target, int key, const QString &text)
 {
@@ -15,4 +15,4 @@ void WidgetKeyInput::postKey(QWidget *target, int key, const QString &text)
     QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
 }
 
-} // namespace platform
+} // namespace platform_widgets

@@ -2,11 +2,11 @@
 
 #include "platform/KeyInput.h"
 
-namespace platform {
+namespace platform_widgets {
 
-class WidgetKeyInput : public KeyInput {
+class WidgetKeyInput : public platform::KeyInput {
 public:
     void postKey(QWidget *target, int key, const QString &text = {}) override;
 };
 
-} // namespace platform
+} // namespace platform_widgets

@@ -4,7 +4,7 @@
 
 #include "windows/MainFrmServices.h"
 
-namespace settings {
+namespace settings_windows {
 
 TToolsFrm *OpenToolsWindow(windows::MainFrmServices &main, const QStringList &arguments)
 {
@@ -13,4 +13,4 @@ TToolsFrm *OpenToolsWindow(windows::MainFrmServices &main, const QStringList &ar
     return window;
 }
 
-} // namespace settings
+} // namespace settings_windows

@@ -16,7 +16,7 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
-namespace settings {
+namespace settings_windows {
 
 namespace keys = config::keys;
 
@@ -115,4 +115,4 @@ void TransferServerDialog::checkServer()
     }
 }
 
-} // namespace settings
+} // namespace settings_windows

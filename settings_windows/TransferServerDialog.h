@@ -5,7 +5,7 @@
 class QLineEdit;
 class QPushButton;
 
-namespace settings {
+namespace settings_windows {
 
 // The exchange server of the transfer library (KXOrder.ini beside the
 // program): address, account and password; the passive mode stays on the
@@ -32,4 +32,4 @@ private:
     QString shownPassword_;
 };
 
-} // namespace settings
+} // namespace settings_windows

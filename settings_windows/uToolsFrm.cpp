@@ -35,7 +35,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace settings {
+namespace settings_windows {
 
 using windows::WorkFolder;
 namespace keys = config::keys;
@@ -289,7 +289,7 @@ void TToolsFrm::openFolder(PathRow &row)
     if (const std::optional<QString> chosen = platform::fileDialogs().chooseFolder(kFolderDialogTitle, this)) {
         const QString folder = config::withTrailingSeparator(*chosen);
         // A folder the program could not work in is refused; the previous one stays.
-        if (const std::optional<QString> problem = folderProblem(folder))
+        if (const std::optional<QString> problem = settings::folderProblem(folder))
             platform::messages().showMessage(*problem, this);
         else
             row.edit->setText(folder);
@@ -319,7 +319,7 @@ void TToolsFrm::FillTableList()
 {
     const QSignalBlocker quiet(lbInTables);
     lbInTables->clear();
-    lbInTables->addItems(listTableFiles(listedFolders()));
+    lbInTables->addItems(settings::listTableFiles(listedFolders()));
     if (lbInTables->count() > 0)
         lbInTables->setCurrentRow(0);
     acnListUpdate();
@@ -356,8 +356,8 @@ void TToolsFrm::LoadTableProperties()
     sgTableProperties->setRowCount(0);
     edDBFCaption->clear();
     const QString name = lbInTables->currentItem()->text();
-    const QString path = findTableFile(listedFolders(), name);
-    const TableProperties loaded = loadTableProperties(path, config::propertiesFileName());
+    const QString path = settings::findTableFile(listedFolders(), name);
+    const settings::TableProperties loaded = settings::loadTableProperties(path, config::propertiesFileName());
     edDBFCaption->setText(loaded.caption);
     sgTableProperties->setRowCount(int(loaded.rows.size()));
     for (int r = 0; r < int(loaded.rows.size()); ++r)
@@ -375,7 +375,7 @@ void TToolsFrm::SaveTableProperties(int index)
     const QModelIndex current = sgTableProperties->currentIndex();
     sgTableProperties->setCurrentIndex(QModelIndex());
     sgTableProperties->setCurrentIndex(current);
-    TableProperties edited;
+    settings::TableProperties edited;
     edited.caption = edDBFCaption->text();
     for (int r = 0; r < sgTableProperties->rowCount(); ++r) {
         QStringList row;
@@ -385,7 +385,7 @@ void TToolsFrm::SaveTableProperties(int index)
         }
         edited.rows.push_back(row);
     }
-    saveTableProperties(lbInTables->item(index)->text(), edited, config::propertiesFileName());
+    settings::saveTableProperties(lbInTables->item(index)->text(), edited, config::propertiesFileName());
 }
 
 void TToolsFrm::report(const std::exception &error) { platform::messages().showError(kx::userMessage(error), this); }
@@ -434,4 +434,4 @@ void TToolsFrm::FormDestroy()
     settingsFile.writeBool(keys::kFtp, keys::kPassive, cbPassive->isChecked());
 }
 
-} // namespace settings
+} // namespace settings_windows

@@ -19,7 +19,7 @@ class QTabWidget;
 class QTableWidget;
 class QToolButton;
 
-namespace settings {
+namespace settings_windows {
 
 // The settings window "Настройки": the seven working folders, the modem
 // account and the exchange mode; with the first argument "KVT" also the
@@ -87,4 +87,4 @@ private:
     windows::ActionUpdateGuard listGuard_{[this](const QString &text) { showStatus(text); }};
 };
 
-} // namespace settings
+} // namespace settings_windows

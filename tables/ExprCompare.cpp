@@ -1,7 +1,7 @@
 #include "ExprCompare.h"
 
-#include "CodePage.h"
 #include "ExprError.h"
+#include "LanguageDriver.h"
 
 #include <algorithm>
 #include <cstring>

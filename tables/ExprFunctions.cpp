@@ -1,8 +1,8 @@
 #include "ExprFunctions.h"
 
-#include "CodePage.h"
 #include "ExprError.h"
 #include "ExprNumberText.h"
+#include "LanguageDriver.h"
 
 #include <QDate>
 

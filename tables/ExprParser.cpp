@@ -6,7 +6,7 @@
 #include "ExprFunctions.h"
 #include "ExprOperators.h"
 
-#include "CodePage.h"
+#include "LanguageDriver.h"
 
 namespace tables::expr {
 

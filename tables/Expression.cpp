@@ -1,9 +1,9 @@
 #include "Expression.h"
 
-#include "CodePage.h"
 #include "ExprError.h"
 #include "ExprNode.h"
 #include "ExprParser.h"
+#include "LanguageDriver.h"
 #include "TableError.h"
 
 #include <bit>

@@ -1,7 +1,7 @@
 #include "Field.h"
 
-#include "CodePage.h"
 #include "FieldCodec.h"
+#include "LanguageDriver.h"
 #include "Table.h"
 #include "TableError.h"
 

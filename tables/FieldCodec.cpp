@@ -1,6 +1,6 @@
 #include "FieldCodec.h"
 
-#include "CodePage.h"
+#include "LanguageDriver.h"
 #include "TableError.h"
 
 #include <cmath>

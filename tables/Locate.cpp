@@ -1,7 +1,7 @@
 // Table::locate: the record-by-record search. An index may only make this
 // faster; it must never change which record is found.
-#include "CodePage.h"
 #include "FieldCodec.h"
+#include "LanguageDriver.h"
 #include "Table.h"
 #include "TableError.h"
 #include "TableIndexes.h"

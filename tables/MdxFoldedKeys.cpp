@@ -1,6 +1,6 @@
 #include "MdxFoldedKeys.h"
 
-#include "CodePage.h"
+#include "LanguageDriver.h"
 #include "MdxCursor.h"
 #include "MdxTag.h"
 

@@ -1,8 +1,8 @@
 #include "Table.h"
 
-#include "CodePage.h"
 #include "FieldCodec.h"
 #include "FileLookup.h"
+#include "LanguageDriver.h"
 #include "MasterLink.h"
 #include "MemoFile.h"
 #include "TableError.h"

@@ -1,10 +1,10 @@
 #include "TableCreate.h"
 
-#include "CodePage.h"
 #include "DbfFile.h"
 #include "DbfHeader.h"
 #include "FieldCodec.h"
 #include "FileLookup.h"
+#include "LanguageDriver.h"
 #include "MdxFile.h"
 #include "MdxKeyList.h"
 #include "MdxKeySource.h"

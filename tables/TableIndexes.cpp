@@ -1,10 +1,10 @@
 #include "TableIndexes.h"
 
-#include "CodePage.h"
 #include "DbfFile.h"
 #include "FileIo.h"
 #include "FileLock.h"
 #include "FileLookup.h"
+#include "LanguageDriver.h"
 #include "MdxFile.h"
 #include "MdxFoldedKeys.h"
 #include "MdxKeyList.h"

@@ -1,7 +1,7 @@
 // kxdbf: inspect and script dBase tables with the program's own engine.
 #include "kxdbf_command.h"
 
-#include "tables/CodePage.h"
+#include "tables/LanguageDriver.h"
 #include "tables/TableError.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // kxdbf dump / filter / locate
 #include "kxdbf_command.h"
 
-#include "tables/CodePage.h"
+#include "tables/LanguageDriver.h"
 #include "tables/Table.h"
 
 #include <QVariantList>

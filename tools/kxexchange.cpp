@@ -9,7 +9,7 @@
 #include "config/IniFile.h"
 #include "config/ProgramFiles.h"
 #include "config/SettingsKeys.h"
-#include "tables/CodePage.h"
+#include "tables/LanguageDriver.h"
 
 #include <QCoreApplication>
 #include <QDir>

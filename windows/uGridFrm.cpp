@@ -4,8 +4,8 @@
 #include "grid/FindBar.h"
 #include "platform/MessageService.h"
 #include "platform/Services.h"
-#include "tables/CodePage.h"
 #include "tables/FileLookup.h"
+#include "tables/LanguageDriver.h"
 #include "tables/Table.h"
 
 #include <QAction>

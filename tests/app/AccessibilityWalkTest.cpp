@@ -173,7 +173,7 @@ TEST_F(AccessibilityWalk, MainWindowAndEveryChildWindowNameTheirControls)
 
 TEST_F(AccessibilityWalk, SettingsWindowOnEveryPageAndItsServerDialog)
 {
-    auto *tools = new settings::TToolsFrm(*frm_, {QStringLiteral("KVT")});
+    auto *tools = new settings_windows::TToolsFrm(*frm_, {QStringLiteral("KVT")});
     frm_->showChild(tools);
     auto *pages = named<QTabWidget>(tools, "pcTools");
     for (int i = 0; i < pages->count(); ++i) {
@@ -192,7 +192,7 @@ TEST_F(AccessibilityWalk, SettingsWindowOnEveryPageAndItsServerDialog)
     EXPECT_EQ(folderButtons.size(), 7) << folderButtons.join(u'|').toStdString();
     closeChildren();
 
-    settings::TransferServerDialog server(folder("KXOrder.ini"), frm_.get());
+    settings_windows::TransferServerDialog server(folder("KXOrder.ini"), frm_.get());
     server.show();
     EXPECT_EQ(unnamedIn(&server), QStringList());
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&server)->role(), QAccessible::Dialog);

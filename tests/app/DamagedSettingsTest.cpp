@@ -89,7 +89,7 @@ TEST_P(DamagedSettings, AreReportedOnceAndLeftAsTheyWere)
     frm->ActionList1Update();
     named<QAction>(frm, "acnPriceFull")->trigger();
     QTest::qWait(1);
-    if (auto *w = qobject_cast<ordering::TOrderFrm *>(frm->findChildByCaption(QStringLiteral("ПРАЙС")))) {
+    if (auto *w = qobject_cast<ordering_windows::TOrderFrm *>(frm->findChildByCaption(QStringLiteral("ПРАЙС")))) {
         frm->mdiArea().setActiveSubWindow(qobject_cast<QMdiSubWindow *>(w->frame()));
         auto *consignee = named<QComboBox>(w, "cbPODR");
         consignee->setFocus();

@@ -7,7 +7,7 @@
 #include "grid/TableModel.h"
 #include "platform/fake/FakePlatform.h"
 #include "prescriptions_windows/uPrescrFrm.h"
-#include "tables/CodePage.h"
+#include "tables/LanguageDriver.h"
 #include "tables/Table.h"
 #include "tests/support/WindowTestSupport.h"
 

@@ -76,12 +76,12 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frm.get()));
         frm->ActionList1Update();
     }
-    ordering::TOrderFrm *open(const char *action, const QString &caption)
+    ordering_windows::TOrderFrm *open(const char *action, const QString &caption)
     {
         frm->ActionList1Update();
         named<QAction>(frm, action)->trigger();
         QTest::qWait(1);
-        auto *w = qobject_cast<ordering::TOrderFrm *>(frm->findChildByCaption(caption));
+        auto *w = qobject_cast<ordering_windows::TOrderFrm *>(frm->findChildByCaption(caption));
         if (w) {
             frm->mdiArea().setActiveSubWindow(qobject_cast<QMdiSubWindow *>(w->frame()));
             w->dbGrid()->setFocus();
@@ -98,7 +98,7 @@ protected:
     }
     // Picks the consignee and the markup `downs` entries further and types a
     // quantity into the current row.
-    void chooseAndType(ordering::TOrderFrm *w, int downs, const char *quantity)
+    void chooseAndType(ordering_windows::TOrderFrm *w, int downs, const char *quantity)
     {
         for (const char *combo : {"cbPODR", "cbPay"}) {
             auto *box = named<QComboBox>(w, combo);
@@ -148,7 +148,7 @@ TEST_F(FullDisk, ChoosingTypingAndOrderingKeepEverySetting)
     // Once with room: the quantity column is added, a consignee and a markup
     // chosen and a quantity typed, so that an order can be made.
     start();
-    ordering::TOrderFrm *w = open("acnPriceFull", QStringLiteral("ПРАЙС"));
+    ordering_windows::TOrderFrm *w = open("acnPriceFull", QStringLiteral("ПРАЙС"));
     ASSERT_NE(w, nullptr) << fake.messages().texts().join(u'|').toStdString();
     chooseAndType(w, 2, "3");
     closeAll();
@@ -162,7 +162,7 @@ TEST_F(FullDisk, ChoosingTypingAndOrderingKeepEverySetting)
     chooseAndType(w, 1, "5");
     frm->mdiArea().closeAllSubWindows();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ordering::TOrderFrm *order = open("acnOrder", QStringLiteral("ЗАКАЗ"));
+    ordering_windows::TOrderFrm *order = open("acnOrder", QStringLiteral("ЗАКАЗ"));
     ASSERT_NE(order, nullptr) << fake.messages().texts().join(u'|').toStdString();
     auto *create = named<QAction>(order, "acnCreateOrder");
     order->acnCreateOrderUpdate();

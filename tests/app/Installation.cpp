@@ -1,7 +1,7 @@
 #include "Installation.h"
 
 #include "config/ProgramFiles.h"
-#include "tables/CodePage.h"
+#include "tables/LanguageDriver.h"
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
 

@@ -1,5 +1,5 @@
 // The print preview of orders: readable as it opens.
-#include "printing/QtPrintPreview.h"
+#include "printing_qt/QtPrintPreview.h"
 
 #include <QApplication>
 #include <QPrintPreviewDialog>
@@ -14,7 +14,7 @@ namespace {
 // small to read a price; the page's width fills the window instead.
 TEST(PrintPreview, OpensAtThePagesWidth)
 {
-    printing::QtPrintPreview preview;
+    printing_qt::QtPrintPreview preview;
     std::optional<QPrintPreviewWidget::ZoomMode> mode;
     QTimer::singleShot(300, [&] {
         for (QWidget *w : QApplication::topLevelWidgets())

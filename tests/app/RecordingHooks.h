@@ -9,9 +9,10 @@ class RecordingHooks : public app::ActionHooks {
 public:
     QStringList calls;
 
-    void openOrderWindow(windows::MainFrmServices &, ordering::OrderWindowMode mode, const QString &path) override
+    void openOrderWindow(windows::MainFrmServices &, ordering_windows::OrderWindowMode mode,
+                         const QString &path) override
     {
-        calls << QStringLiteral("order %1 %2").arg(ordering::orderWindowCaption(mode), path);
+        calls << QStringLiteral("order %1 %2").arg(ordering_windows::orderWindowCaption(mode), path);
     }
     void openProposalWindow(windows::MainFrmServices &, const QString &pricePath, const QString &archive) override
     {

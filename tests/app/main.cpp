@@ -13,7 +13,7 @@ int main(int argc, char **argv)
         return RUN_ALL_TESTS();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    platform::ErrorReportingApplication application(argc, argv);
+    platform_widgets::ErrorReportingApplication application(argc, argv);
     app::setUpProgram(application);
     return RUN_ALL_TESTS();
 }

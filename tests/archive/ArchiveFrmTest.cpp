@@ -7,9 +7,9 @@
 #include "archive/uDblGrid.h"
 #include "config/SettingsAccessors.h"
 #include "grid/DBGrid.h"
-#include "printing/CurrentPrinter.h"
-#include "printing/PdfPrinter.h"
-#include "printing/fake/FakePrintPreview.h"
+#include "printing_qt/CurrentPrinter.h"
+#include "printing_qt/PdfPrinter.h"
+#include "printing_qt/fake/FakePrintPreview.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -82,15 +82,15 @@ protected:
         }
     }
 
-    windows::TDblGridFrm *open()
+    archive::TDblGridFrm *open()
     {
-        windows::TDblGridFrm *w = windows::OpenArchiveWindow(main, main.folderPath + QStringLiteral("Archiv.dbf"),
+        archive::TDblGridFrm *w = archive::OpenArchiveWindow(main, main.folderPath + QStringLiteral("Archiv.dbf"),
                                                              main.folderPath + QStringLiteral("ArchivPos.dbf"));
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
         return w;
     }
     // Chooses a year and a month as the user does: the list's keys.
-    void choose(windows::TDblGridFrm *w, int yearItem, int month)
+    void choose(archive::TDblGridFrm *w, int yearItem, int month)
     {
         pick(kx::testsupport::named<QComboBox>(w, "cbYears"), yearItem);
         pick(kx::testsupport::named<QComboBox>(w, "cbMonth"), month - 1);
@@ -114,7 +114,7 @@ protected:
     {
         return kx::testsupport::columnTexts(*grid, grid->findColumn(field));
     }
-    static std::pair<QString, QString> statistics(const windows::TDblGridFrm *w)
+    static std::pair<QString, QString> statistics(const archive::TDblGridFrm *w)
     {
         return {w->statusPanelText(1), w->statusPanelText(3)};
     }
@@ -127,7 +127,7 @@ TEST_F(ArchiveWindow, YearsInOrderOfAppearanceAndAMonthWithoutOrders)
     writeArchive(
         {{1, 1, QDate(2007, 5, 1)}, {2, 2, QDate(2007, 6, 1)}, {3, 1, QDate(2008, 1, 9)}, {4, 3, QDate(2007, 7, 1)}},
         {{1, 100, 2}});
-    windows::TDblGridFrm *w = open();
+    archive::TDblGridFrm *w = open();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Архив"));
     EXPECT_EQ(items(kx::testsupport::named<QComboBox>(w, "cbYears")), QStringList({"2007", "2008", "2007"}));
     EXPECT_EQ(kx::testsupport::named<QComboBox>(w, "cbMonth")->count(), 12);
@@ -156,7 +156,7 @@ TEST_F(ArchiveWindow, StatisticsCoverTheWholeArchiveAndFollowTheDrug)
     // Drug 100 ordered in three orders of two months with 2, 5 and 1.
     writeArchive({{1, 1, QDate(2008, 3, 1)}, {2, 2, QDate(2008, 3, 5)}, {3, 3, QDate(2008, 4, 2)}},
                  {{1, 100, 2}, {1, 200, 7}, {2, 300, 4}, {2, 100, 5}, {3, 100, 1}, {3, 400, 3}, {3, 400, 2}});
-    windows::TDblGridFrm *w = open();
+    archive::TDblGridFrm *w = open();
     choose(w, 0, 3);
     ASSERT_EQ(column(kx::testsupport::named<grid::DBGrid>(w, "DBGridMaster"), QStringLiteral("IDRow")),
               QStringList({"1", "2"}));
@@ -208,7 +208,7 @@ TEST_F(ArchiveWindow, DrugHistoryShowsTheLastTwelveMonths)
                   {4, 4, thisMonth.addMonths(-1)},
                   {5, 5, thisMonth}},
                  {{5, 100, 4}, {5, 200, 9}, {1, 100, 50}, {2, 100, 2}, {3, 100, 3}, {4, 100, 1}});
-    windows::TDblGridFrm *w = open();
+    archive::TDblGridFrm *w = open();
     const int currentYearItem =
         int(items(kx::testsupport::named<QComboBox>(w, "cbYears")).indexOf(QString::number(thisMonth.year())));
     ASSERT_GE(currentYearItem, 0);
@@ -216,7 +216,7 @@ TEST_F(ArchiveWindow, DrugHistoryShowsTheLastTwelveMonths)
     ASSERT_EQ(column(kx::testsupport::named<grid::DBGrid>(w, "DBGridDetail"), QStringLiteral("Drug")),
               QStringList({"100", "200"}));
     const auto monthly = [&] {
-        const windows::DrugHistory &h = kx::testsupport::named<windows::DrugHistoryChart>(w, "DrugChart")->history();
+        const archive::DrugHistory &h = kx::testsupport::named<archive::DrugHistoryChart>(w, "DrugChart")->history();
         EXPECT_EQ(h.lastMonth, thisMonth);
         return std::vector<double>(h.quantities.begin(), h.quantities.end());
     };
@@ -254,7 +254,7 @@ TEST_F(ArchiveWindow, RecreatesTheOrderAsItsOrderFileReplacingTheOldOne)
     old.write("an order file sent before");
     old.close();
 
-    windows::TDblGridFrm *w = open();
+    archive::TDblGridFrm *w = open();
     choose(w, 0, 3);
     kx::testsupport::named<grid::DBGrid>(w, "DBGridMaster")->setFocus();
     QTest::keyClick(kx::testsupport::named<grid::DBGrid>(w, "DBGridMaster"), Qt::Key_Down);
@@ -337,7 +337,7 @@ TEST_F(ArchiveWindow, RecreationThatCannotBeDoneSaysWhyAndKeepsTheOldFile)
         fake.messages().answers = {true}; // "Сформировать заново?"
         main.status.clear();
 
-        windows::TDblGridFrm *w = open();
+        archive::TDblGridFrm *w = open();
         if (std::string(c.what) != "no order in the month")
             choose(w, 0, 3);
         QTest::mouseClick(kx::testsupport::named<QToolButton>(w, "tbCreateOrder"), Qt::LeftButton);
@@ -385,7 +385,7 @@ TEST_F(ArchiveWindow, AnArchiveThatCannotBeOpenedIsReportedAndNoWindowOpens)
             damaged.write(c.bytes);
         }
         fake.messages().shown.clear();
-        EXPECT_EQ(windows::OpenArchiveWindow(main, main.folderPath + QStringLiteral("Archiv.dbf"),
+        EXPECT_EQ(archive::OpenArchiveWindow(main, main.folderPath + QStringLiteral("Archiv.dbf"),
                                              main.folderPath + QStringLiteral("ArchivPos.dbf")),
                   nullptr);
         EXPECT_TRUE(main.area.subWindowList().isEmpty());
@@ -398,7 +398,7 @@ TEST_F(ArchiveWindow, AnArchiveThatCannotBeOpenedIsReportedAndNoWindowOpens)
 TEST_F(ArchiveWindow, ClosingKeepsBothGridsColumnsAndThePlace)
 {
     writeArchive({{1, 1, QDate(2008, 3, 1)}}, {{1, 100, 2}});
-    windows::TDblGridFrm *w = open();
+    archive::TDblGridFrm *w = open();
     kx::testsupport::named<grid::DBGrid>(w, "DBGridMaster")
         ->setColumnWidth(kx::testsupport::named<grid::DBGrid>(w, "DBGridMaster")->findColumn(QStringLiteral("NumZ")),
                          77);
@@ -429,9 +429,9 @@ TEST_F(ArchiveWindow, PrintsTheCurrentOrderWithItsNumber)
                   {2, 300, 3, QStringLiteral("Йод"), 0.25}});
     const kx::testsupport::LocaleScope locale(kx::testsupport::russian());
     const QString pdf = file(QStringLiteral("archive.pdf"));
-    printing::PrinterOverride printer(std::make_shared<printing::PdfPrinter>(pdf));
-    printing::PrintPreviewOverride preview(std::make_shared<printing::fake::PrintingPreview>());
-    windows::TDblGridFrm *w = open();
+    printing_qt::PrinterOverride printer(std::make_shared<printing_qt::PdfPrinter>(pdf));
+    printing_qt::PrintPreviewOverride preview(std::make_shared<printing_qt::fake::PrintingPreview>());
+    archive::TDblGridFrm *w = open();
     choose(w, 0, 3);
     kx::testsupport::named<grid::DBGrid>(w, "DBGridMaster")->setFocus();
     QTest::keyClick(kx::testsupport::named<grid::DBGrid>(w, "DBGridMaster"), Qt::Key_Down);

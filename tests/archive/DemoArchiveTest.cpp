@@ -12,9 +12,9 @@
 #include "grid/DBGrid.h"
 #include "ordering_windows/uOrderFrm.h"
 #include "platform/fake/FakePlatform.h"
-#include "printing/CurrentPrinter.h"
-#include "printing/PdfPrinter.h"
-#include "printing/fake/FakePrintPreview.h"
+#include "printing_qt/CurrentPrinter.h"
+#include "printing_qt/PdfPrinter.h"
+#include "printing_qt/fake/FakePrintPreview.h"
 #include "tables/Table.h"
 
 #include <QAction>
@@ -89,8 +89,8 @@ protected:
 TEST_F(DemoArchive, AnOrderMadeTodayIsInTheArchiveAndCanBeMadeAndPrintedAgain)
 {
     // Order: consignee, markup, two quantities, keyboard only.
-    auto *order =
-        openBy<ordering::TOrderFrm>(kx::testsupport::named<QAction>(frm, "acnPriceFull"), QStringLiteral("ПРАЙС"));
+    auto *order = openBy<ordering_windows::TOrderFrm>(kx::testsupport::named<QAction>(frm, "acnPriceFull"),
+                                                      QStringLiteral("ПРАЙС"));
     ASSERT_NE(order, nullptr);
     for (QComboBox *combo :
          {kx::testsupport::named<QComboBox>(order, "cbPODR"), kx::testsupport::named<QComboBox>(order, "cbPay")}) {
@@ -107,19 +107,19 @@ TEST_F(DemoArchive, AnOrderMadeTodayIsInTheArchiveAndCanBeMadeAndPrintedAgain)
         key(Qt::Key_Return, QStringLiteral("\r"));
         key(Qt::Key_Down);
     }
-    ASSERT_EQ(order->orderBarText(ordering::TOrderFrm::OrderBarPanel::Positions), QStringLiteral("2"));
+    ASSERT_EQ(order->orderBarText(ordering_windows::TOrderFrm::OrderBarPanel::Positions), QStringLiteral("2"));
     order->acnCreateOrderUpdate();
     ASSERT_TRUE(kx::testsupport::named<QAction>(order, "acnCreateOrder")->isEnabled());
     kx::testsupport::named<QAction>(order, "acnCreateOrder")->trigger();
     ASSERT_TRUE(fake.messages().shown.empty()) << fake.messages().texts().join(u'\n').toStdString();
     const QStringList files = orderFiles();
     ASSERT_EQ(files.size(), 1);
-    EXPECT_EQ(order->orderBarText(ordering::TOrderFrm::OrderBarPanel::Positions), QStringLiteral("0"));
+    EXPECT_EQ(order->orderBarText(ordering_windows::TOrderFrm::OrderBarPanel::Positions), QStringLiteral("0"));
     frm->mdiArea().closeAllSubWindows();
 
     // The archive opens on this month: the new order, its positions, statistics.
     auto *archive =
-        openBy<windows::TDblGridFrm>(kx::testsupport::named<QAction>(frm, "acnArchive"), QStringLiteral("Архив"));
+        openBy<archive::TDblGridFrm>(kx::testsupport::named<QAction>(frm, "acnArchive"), QStringLiteral("Архив"));
     ASSERT_NE(archive, nullptr);
     const QDate today = QDate::currentDate();
     EXPECT_EQ(kx::testsupport::named<QComboBox>(archive, "cbYears")->currentText(), QString::number(today.year()));
@@ -154,8 +154,8 @@ TEST_F(DemoArchive, AnOrderMadeTodayIsInTheArchiveAndCanBeMadeAndPrintedAgain)
 
 #ifdef KX_PDFTOTEXT
     const QString pdf = dir.filePath(QStringLiteral("archive.pdf"));
-    printing::PrinterOverride printer(std::make_shared<printing::PdfPrinter>(pdf));
-    printing::PrintPreviewOverride preview(std::make_shared<printing::fake::PrintingPreview>());
+    printing_qt::PrinterOverride printer(std::make_shared<printing_qt::PdfPrinter>(pdf));
+    printing_qt::PrintPreviewOverride preview(std::make_shared<printing_qt::fake::PrintingPreview>());
     QTest::mouseClick(kx::testsupport::named<QToolButton>(archive, "tbPrintOrder"), Qt::LeftButton);
     QProcess p;
     p.start(QStringLiteral(KX_PDFTOTEXT), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});

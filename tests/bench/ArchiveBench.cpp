@@ -81,12 +81,12 @@ void generateArchive(const QString &folder, int orders, int perOrder)
     }
 }
 
-double openMs(const QString &folder, std::unique_ptr<windows::TDblGridFrm> &window)
+double openMs(const QString &folder, std::unique_ptr<archive::TDblGridFrm> &window)
 {
     window.reset();
     QElapsedTimer clock;
     clock.start();
-    window = std::make_unique<windows::TDblGridFrm>(nullptr, folder + QStringLiteral("/Archiv.dbf"),
+    window = std::make_unique<archive::TDblGridFrm>(nullptr, folder + QStringLiteral("/Archiv.dbf"),
                                                     folder + QStringLiteral("/ArchivPos.dbf"), nullptr);
     window->resize(900, 600);
     window->show();
@@ -121,7 +121,7 @@ int main(int argc, char **argv)
     out << "generated " << orders << " orders, " << orders * perOrder << " positions in " << clock.elapsed() << " ms\n";
     out.flush();
 
-    std::unique_ptr<windows::TDblGridFrm> window;
+    std::unique_ptr<archive::TDblGridFrm> window;
     out << "window opened, tags Detail and Statist built: " << openMs(temp.path(), window) << " ms\n";
     out << "window opened, tags present: " << openMs(temp.path(), window) << " ms ("
         << window->findChild<grid::DBGrid *>(QStringLiteral("DBGridMaster"))->model()->rowCount()

@@ -15,7 +15,7 @@
 #include "exchange/PackageZip.h"
 
 #include "config/IniFile.h"
-#include "tables/CodePage.h"
+#include "tables/LanguageDriver.h"
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
 

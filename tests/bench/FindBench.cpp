@@ -6,7 +6,7 @@
 //   build/tests/bench/kx_find_bench [ROWS]
 #include "demo/DemoTables.h"
 #include "grid/FindIndex.h"
-#include "tables/CodePage.h"
+#include "tables/LanguageDriver.h"
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
 

@@ -16,7 +16,7 @@
 #include "ordering_windows/OrderWindows.h"
 #include "ordering_windows/uOrderFrm.h"
 #include "platform/fake/FakePlatform.h"
-#include "tables/CodePage.h"
+#include "tables/LanguageDriver.h"
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
 #include "tools/kxdbf_command.h"
@@ -184,15 +184,15 @@ void reportRuns(const char *what, std::vector<Figure> runs)
 }
 
 struct Opened {
-    ordering::TOrderFrm *window;
+    ordering_windows::TOrderFrm *window;
     Figure cost;
 };
 
 // From the call until the first screen of rows is painted.
-Opened openWindow(BenchMainFrm &main, ordering::OrderWindowMode mode, const QString &path)
+Opened openWindow(BenchMainFrm &main, ordering_windows::OrderWindowMode mode, const QString &path)
 {
     const Stopwatch clock;
-    ordering::TOrderFrm *w = ordering::OpenOrderWindow(main, mode, path);
+    ordering_windows::TOrderFrm *w = ordering_windows::OpenOrderWindow(main, mode, path);
     QApplication::processEvents();
     w->dbGrid()->viewport()->repaint();
     const Figure cost = clock.elapsed();
@@ -212,7 +212,7 @@ Opened openWindow(BenchMainFrm &main, ordering::OrderWindowMode mode, const QStr
     return {w, cost};
 }
 
-void key(ordering::TOrderFrm *w, Qt::Key code, char text = 0)
+void key(ordering_windows::TOrderFrm *w, Qt::Key code, char text = 0)
 {
     QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : w->dbGrid();
     if (text)
@@ -221,7 +221,7 @@ void key(ordering::TOrderFrm *w, Qt::Key code, char text = 0)
         QTest::keyClick(target, code);
 }
 
-QString fieldName(ordering::TOrderFrm *w)
+QString fieldName(ordering_windows::TOrderFrm *w)
 {
     const tables::Field f = w->dbGrid()->selectedField();
     return f.isValid() ? f.name().toUpper() : QString();
@@ -276,7 +276,7 @@ int main(int argc, char **argv)
     const QString price = in + QStringLiteral("price.dbf");
     // The program's main window is up before any order window: fonts and
     // styles are loaded by then. The demo's own small list warms them up.
-    openWindow(main, ordering::OrderWindowMode::Price, price);
+    openWindow(main, ordering_windows::OrderWindowMode::Price, price);
     main.closeAll();
 
     std::vector<Figure> built, present, restructured, orderView;
@@ -284,27 +284,27 @@ int main(int argc, char **argv)
     copyTable(master, in);
     for (int run = 0; run < runs && wanted("open"); ++run) {
         copyTable(noZak, in);
-        restructured.push_back(openWindow(main, ordering::OrderWindowMode::Price, price).cost);
+        restructured.push_back(openWindow(main, ordering_windows::OrderWindowMode::Price, price).cost);
         main.closeAll();
 
         copyTable(master, in);
         QFile::remove(in + QStringLiteral("price.mdx"));
-        built.push_back(openWindow(main, ordering::OrderWindowMode::Price, price).cost);
+        built.push_back(openWindow(main, ordering_windows::OrderWindowMode::Price, price).cost);
         if (!QFile::exists(in + QStringLiteral("price.mdx")))
             throw std::runtime_error("no index was built");
         main.closeAll();
 
-        present.push_back(openWindow(main, ordering::OrderWindowMode::Price, price).cost);
+        present.push_back(openWindow(main, ordering_windows::OrderWindowMode::Price, price).cost);
         main.closeAll();
 
-        const Opened order = openWindow(main, ordering::OrderWindowMode::Order, price);
+        const Opened order = openWindow(main, ordering_windows::OrderWindowMode::Order, price);
         orderView.push_back(order.cost);
         ordered = int(order.window->table()->visibleRecords().size());
         main.closeAll();
     }
     if (!QFile::exists(in + QStringLiteral("price.mdx"))) {
         // The index is built once for the later openings.
-        openWindow(main, ordering::OrderWindowMode::Price, price);
+        openWindow(main, ordering_windows::OrderWindowMode::Price, price);
         main.closeAll();
     }
     // Kept for the later openings: the list with its index.
@@ -318,7 +318,7 @@ int main(int argc, char **argv)
     }
 
     if (wanted("entry")) {
-        ordering::TOrderFrm *w = openWindow(main, ordering::OrderWindowMode::Price, price).window;
+        ordering_windows::TOrderFrm *w = openWindow(main, ordering_windows::OrderWindowMode::Price, price).window;
         if (fieldName(w) != QStringLiteral("NAME"))
             throw std::runtime_error("the grid does not start on Name");
         const double sumBefore = w->OrderSum();
@@ -385,9 +385,9 @@ int main(int argc, char **argv)
 
     if (wanted("clear")) {
         // Where the button is offered (the order view), and over the whole list.
-        for (const auto mode : {ordering::OrderWindowMode::Order, ordering::OrderWindowMode::Price}) {
+        for (const auto mode : {ordering_windows::OrderWindowMode::Order, ordering_windows::OrderWindowMode::Price}) {
             copyTable(master, in);
-            ordering::TOrderFrm *w = openWindow(main, mode, price).window;
+            ordering_windows::TOrderFrm *w = openWindow(main, mode, price).window;
             const int rowsInView = int(w->table()->visibleRecords().size());
             const int positions = w->PositionCount();
             const Stopwatch clearing;
@@ -395,8 +395,9 @@ int main(int argc, char **argv)
             const Figure cost = clearing.elapsed();
             std::printf("  rows in view %d, positions before %d, after %d\n", rowsInView, positions,
                         w->PositionCount());
-            report(mode == ordering::OrderWindowMode::Order ? "btClearOrderClick in \"ЗАКАЗ\" (the ordered rows)"
-                                                            : "btClearOrderClick in \"ПРАЙС\" (every row)",
+            report(mode == ordering_windows::OrderWindowMode::Order
+                       ? "btClearOrderClick in \"ЗАКАЗ\" (the ordered rows)"
+                       : "btClearOrderClick in \"ПРАЙС\" (every row)",
                    cost);
             main.closeAll();
         }

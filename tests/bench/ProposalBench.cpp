@@ -10,7 +10,7 @@
 #include "ordering_windows/uOrderFrm.h"
 #include "ordering_windows/uProposalFrm.h"
 #include "platform/fake/FakePlatform.h"
-#include "tables/CodePage.h"
+#include "tables/LanguageDriver.h"
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
 #include "tools/kxdbf_command.h"
@@ -195,8 +195,8 @@ int main(int argc, char **argv)
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer clock;
         clock.start();
-        ordering::TProposalFrm *window =
-            ordering::OpenProposalWindow(main, pricePath, base + QStringLiteral("Archiv/"));
+        ordering_windows::TProposalFrm *window =
+            ordering_windows::OpenProposalWindow(main, pricePath, base + QStringLiteral("Archiv/"));
         if (!window)
             return 1;
         window->repaint();
@@ -221,8 +221,8 @@ int main(int argc, char **argv)
             prices.setFilter(QStringLiteral("Zak<>0"));
             prices.setFiltered(true);
             clock.restart();
-            ordering::orderCheckRefusal(prices, QStringLiteral("Price1"), base + QStringLiteral("Archiv/"),
-                                        QDate::currentDate(), nullptr);
+            ordering_windows::orderCheckRefusal(prices, QStringLiteral("Price1"), base + QStringLiteral("Archiv/"),
+                                                QDate::currentDate(), nullptr);
             check.push_back(clock.nsecsElapsed() / 1e6);
         }
         // The next run proposes over the same list again.

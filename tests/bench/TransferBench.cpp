@@ -11,7 +11,7 @@
 #include "exchange/FetchSteps.h"
 #include "exchange/TransferLibrary.h"
 #include "exchange/UploadSteps.h"
-#include "tables/CodePage.h"
+#include "tables/LanguageDriver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "IniTestFiles.h"
 
-#include "tables/CodePage.h"
+#include "tables/LanguageDriver.h"
 
 #include <QFile>
 

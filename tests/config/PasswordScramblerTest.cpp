@@ -5,7 +5,7 @@
 #include "config/PasswordScrambler.h"
 #include "config/SettingsAccessors.h"
 #include "config/SettingsKeys.h"
-#include "tables/CodePage.h"
+#include "tables/LanguageDriver.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include "exchange/PriceChanges.h"
 #include "exchange_windows/uPriceChangesFrm.h"
-#include "printing/CurrentPrinter.h"
-#include "printing/fake/FakePrintPreview.h"
-#include "printing/fake/RecordingPrinter.h"
+#include "printing_qt/CurrentPrinter.h"
+#include "printing_qt/fake/FakePrintPreview.h"
+#include "printing_qt/fake/RecordingPrinter.h"
 
 #include <QDir>
 #include <QLabel>
@@ -84,10 +84,10 @@ TEST_F(PriceChangesWindow, ListsTheGroupsWithPricesAndPercentages)
 TEST_F(PriceChangesWindow, CtrlPPrintsThroughThePreviewAndEscapeCloses)
 {
     writeList();
-    auto printer = std::make_shared<printing::fake::RecordingPrinter>();
-    printing::PrinterOverride installed(printer);
-    auto preview = std::make_shared<printing::fake::PrintingPreview>();
-    printing::PrintPreviewOverride previewInstalled(preview);
+    auto printer = std::make_shared<printing_qt::fake::RecordingPrinter>();
+    printing_qt::PrinterOverride installed(printer);
+    auto preview = std::make_shared<printing_qt::fake::PrintingPreview>();
+    printing_qt::PrintPreviewOverride previewInstalled(preview);
     QPointer<TPriceChangesFrm> w = exchange_windows::acnPriceChangesExecute(main);
     ASSERT_TRUE(w);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));

@@ -6,10 +6,10 @@
 
 #include "platform/PlatformError.h"
 #include "platform/fake/FakePlatform.h"
-#include "printing/CurrentPrinter.h"
-#include "printing/PdfPrinter.h"
-#include "printing/SystemPrinter.h"
-#include "printing/fake/RecordingPrinter.h"
+#include "printing_qt/CurrentPrinter.h"
+#include "printing_qt/PdfPrinter.h"
+#include "printing_qt/SystemPrinter.h"
+#include "printing_qt/fake/RecordingPrinter.h"
 
 #include <QFile>
 #include <QFontMetrics>
@@ -18,10 +18,11 @@
 #include <gtest/gtest.h>
 
 using namespace ordering;
+using namespace ordering_windows;
 using namespace kx::testsupport;
-using printing::fake::RecordedText;
-using printing::fake::Recording;
-using printing::fake::RecordingPrinter;
+using printing_qt::fake::RecordedText;
+using printing_qt::fake::Recording;
+using printing_qt::fake::RecordingPrinter;
 
 namespace {
 
@@ -62,13 +63,13 @@ protected:
     int widthOf(const RecordedText &t)
     {
         Recording scratch;
-        printing::fake::RecordingDevice device(kWidth, kHeight, kDpi, scratch);
+        printing_qt::fake::RecordingDevice device(kWidth, kHeight, kDpi, scratch);
         return QFontMetrics(t.font, &device).horizontalAdvance(t.text);
     }
     int heightOf(const QFont &font)
     {
         Recording scratch;
-        printing::fake::RecordingDevice device(kWidth, kHeight, kDpi, scratch);
+        printing_qt::fake::RecordingDevice device(kWidth, kHeight, kDpi, scratch);
         return QFontMetrics(font, &device).height();
     }
     static std::vector<RecordedText> textsStartingWith(const Recording &r, const QString &prefix)
@@ -380,14 +381,14 @@ TEST_F(PrintingTest, NoPrinterIsAClearMessage)
         EXPECT_EQ(e.message(), QStringLiteral("Принтер не установлен."));
     }
     platform::fake::FakePlatform fakes;
-    printing::PrinterOverride override(printer);
+    printing_qt::PrinterOverride override(printer);
     printOrderOnSystemPrinter(input());
     EXPECT_EQ(fakes.messages().texts(), QStringList{QStringLiteral("Принтер не установлен.")});
 }
 
 TEST_F(PrintingTest, WithoutASystemPrinterTheUserMaySaveAPdf)
 {
-    if (printing::SystemPrinter::hasPrinter())
+    if (printing_qt::SystemPrinter::hasPrinter())
         GTEST_SKIP() << "a printer is installed";
     openRows({{.name = QStringLiteral("A"), .zak = 1, .price1 = 1}});
     platform::fake::FakePlatform fakes;
@@ -412,7 +413,7 @@ TEST_F(PrintingTest, PdfReadsBackAsTheOrder)
         rows.push_back({.name = QStringLiteral("Позиция %1").arg(i), .zak = 0});
     openRows(rows);
     const QString pdf = dir.filePath(QStringLiteral("order.pdf"));
-    printing::PdfPrinter printer(pdf);
+    printing_qt::PdfPrinter printer(pdf);
     PrintOrder(printer, input());
     QProcess p;
     p.start(QStringLiteral(KX_PDFTOTEXT), {pdf, QStringLiteral("-")});

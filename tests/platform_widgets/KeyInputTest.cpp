@@ -20,7 +20,7 @@ TEST(WidgetKeyInput, KeyGoesToTheGivenWidgetAfterTheSenderReturns)
     window.show();
     focused->setFocus();
 
-    platform::WidgetKeyInput keys;
+    platform_widgets::WidgetKeyInput keys;
     keys.postKey(target, Qt::Key_Backspace);
     EXPECT_EQ(target->text(), QStringLiteral("abc")); // queued, not delivered yet
     QApplication::processEvents();
@@ -30,7 +30,7 @@ TEST(WidgetKeyInput, KeyGoesToTheGivenWidgetAfterTheSenderReturns)
 
 TEST(WidgetKeyInput, KeysForADestroyedWidgetAreDropped)
 {
-    platform::WidgetKeyInput keys;
+    platform_widgets::WidgetKeyInput keys;
     auto *edit = new QLineEdit(QStringLiteral("abc"));
     keys.postKey(edit, Qt::Key_A, QStringLiteral("a"));
     delete edit;

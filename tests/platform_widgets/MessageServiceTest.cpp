@@ -32,7 +32,7 @@ void pressOnNextBox(QMessageBox::StandardButton button, SeenBox &seen)
 
 TEST(QtMessageService, QuestionShowsTitleTextIconAndYesNo)
 {
-    platform::QtMessageService service;
+    platform_widgets::QtMessageService service;
     SeenBox seen;
     pressOnNextBox(QMessageBox::Yes, seen);
     EXPECT_TRUE(service.askYesNo(QStringLiteral("Отправить заказы?"), QStringLiteral("Отправка файлов"),
@@ -51,7 +51,7 @@ TEST(QtMessageService, QuestionShowsTitleTextIconAndYesNo)
 TEST(QtMessageService, NoticeIsTitledWithTheApplicationTitle)
 {
     QApplication::setApplicationDisplayName(QStringLiteral("ЗАКАЗ \"ОРЕЛИКС\""));
-    platform::QtMessageService service;
+    platform_widgets::QtMessageService service;
     SeenBox seen;
     pressOnNextBox(QMessageBox::Ok, seen);
     service.showMessage(QStringLiteral("Необходимо перезагрузить компьютер"));
@@ -62,10 +62,10 @@ TEST(QtMessageService, NoticeIsTitledWithTheApplicationTitle)
 
 TEST(QtMessageService, NextAnswerHookAnswersOneBoxWithoutShowingIt)
 {
-    platform::QtMessageService service;
-    platform::QtMessageService::setNextAnswer(platform::QtMessageService::Answer::Yes);
+    platform_widgets::QtMessageService service;
+    platform_widgets::QtMessageService::setNextAnswer(platform_widgets::QtMessageService::Answer::Yes);
     EXPECT_TRUE(service.askYesNo(QStringLiteral("?"), QStringLiteral("KXOrders"), platform::MessageIcon::Question));
-    platform::QtMessageService::setNextAnswer(platform::QtMessageService::Answer::No);
+    platform_widgets::QtMessageService::setNextAnswer(platform_widgets::QtMessageService::Answer::No);
     EXPECT_FALSE(service.askYesNo(QStringLiteral("?"), QStringLiteral("KXOrders"), platform::MessageIcon::Question));
     // The hook is used up: the next box is shown again.
     SeenBox seen;
@@ -89,7 +89,7 @@ TEST(ServicesOverride, FakesAreInstalledForTheirLifetimeOnly)
         EXPECT_EQ(fake.messages().shown[1].title, QStringLiteral("t"));
     }
     EXPECT_EQ(&platform::messages(), before);
-    EXPECT_NE(dynamic_cast<platform::QtMessageService *>(&platform::messages()), nullptr);
+    EXPECT_NE(dynamic_cast<platform_widgets::QtMessageService *>(&platform::messages()), nullptr);
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 #include "prescriptions/PrescriptionError.h"
 #include "prescriptions/PrescriptionRules.h"
 #include "prescriptions/RequestSending.h"
-#include "tables/CodePage.h"
+#include "tables/LanguageDriver.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -46,9 +46,9 @@ protected:
         ProgramFolderFixture::TearDown();
     }
     QString folderFile(WorkFolder folder, const QString &name) const { return main.folders.value(folder) + name; }
-    settings::TToolsFrm *open(const QStringList &arguments = {})
+    settings_windows::TToolsFrm *open(const QStringList &arguments = {})
     {
-        settings::TToolsFrm *w = settings::OpenToolsWindow(main, arguments);
+        settings_windows::TToolsFrm *w = settings_windows::OpenToolsWindow(main, arguments);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
         return w;
     }
@@ -57,7 +57,7 @@ protected:
         main.area.closeAllSubWindows();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    static QStringList visibleTabs(settings::TToolsFrm *w)
+    static QStringList visibleTabs(settings_windows::TToolsFrm *w)
     {
         QStringList tabs;
         for (int i = 0; i < named<QTabWidget>(w, "pcTools")->count(); ++i)
@@ -65,19 +65,19 @@ protected:
                 tabs << named<QTabWidget>(w, "pcTools")->tabText(i);
         return tabs;
     }
-    static QStringList listed(settings::TToolsFrm *w)
+    static QStringList listed(settings_windows::TToolsFrm *w)
     {
         QStringList names;
         for (int i = 0; i < named<QListWidget>(w, "lbInTables")->count(); ++i)
             names << named<QListWidget>(w, "lbInTables")->item(i)->text();
         return names;
     }
-    void toTables(settings::TToolsFrm *w)
+    void toTables(settings_windows::TToolsFrm *w)
     {
         named<QTabWidget>(w, "pcTools")->setCurrentWidget(named<QWidget>(w, "tsStructure"));
         QTest::qWait(1);
     }
-    static void editCell(settings::TToolsFrm *w, int row, int column, const QString &text)
+    static void editCell(settings_windows::TToolsFrm *w, int row, int column, const QString &text)
     {
         named<QTableWidget>(w, "sgTableProperties")->setCurrentCell(row, column);
         named<QTableWidget>(w, "sgTableProperties")
@@ -112,7 +112,7 @@ TEST_F(ToolsWindow, AdministratorPagesOnlyWithTheWordKvtFirst)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
-        settings::TToolsFrm *w = open(c.arguments);
+        settings_windows::TToolsFrm *w = open(c.arguments);
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Настройки"));
         EXPECT_EQ(visibleTabs(w), c.tabs);
         EXPECT_EQ(named<QTabWidget>(w, "pcTools")->currentWidget(), named<QWidget>(w, "tsPath"));
@@ -140,7 +140,7 @@ TEST_F(ToolsWindow, RowsOfMissingTablesAreHiddenAndTheRestMoveUp)
                         {});
         if (c.narcotics)
             createTable(folderFile(WorkFolder::Narcotics, QStringLiteral("PriceN.dbf")), {{"NAME", K::String}}, {});
-        settings::TToolsFrm *w = open();
+        settings_windows::TToolsFrm *w = open();
         const auto &prescriptions = w->pathRow(WorkFolder::Prescriptions);
         const auto &narcotics = w->pathRow(WorkFolder::Narcotics);
         EXPECT_EQ(prescriptions.edit->isVisible(), c.prescriptionsRow);
@@ -177,7 +177,7 @@ TEST_F(ToolsWindow, FolderChoicesTakeEffectAtOnceAndAreStoredOnClosing)
         main.folders[WorkFolder::Orders] = orders;
         settings().writeString(QStringLiteral("Path"), QStringLiteral("Order"), QStringLiteral("stored"));
         const qsizetype messages = fake.messages().texts().size();
-        settings::TToolsFrm *w = open();
+        settings_windows::TToolsFrm *w = open();
         fake.fileDialogs().folders.push_back(c.answer);
         QTest::mouseClick(w->pathRow(WorkFolder::Orders).button, Qt::LeftButton);
         EXPECT_EQ(fake.fileDialogs().titles.last(), QStringLiteral("Выберите папку"));
@@ -210,7 +210,7 @@ TEST_F(ToolsWindow, ConnectionValuesAndThePasswordKeptInItsStoredForm)
         SCOPED_TRACE(c.name);
         settings().writeString(QStringLiteral("Modem"), QStringLiteral("Password"), stored);
         settings().writeString(QStringLiteral("Modem"), QStringLiteral("Phone"), QStringLiteral("8-800"));
-        settings::TToolsFrm *w = open();
+        settings_windows::TToolsFrm *w = open();
         EXPECT_EQ(named<QLineEdit>(w, "edPassword")->text(), QStringLiteral("секрет 1"));
         EXPECT_EQ(named<QLineEdit>(w, "edPassword")->echoMode(), QLineEdit::Password);
         EXPECT_EQ(named<QLineEdit>(w, "edPhone")->text(), QStringLiteral("8-800"));
@@ -237,7 +237,7 @@ TEST_F(ToolsWindow, TablesOfTheListedFoldersOnly)
     createTable(folderFile(WorkFolder::Archive, QStringLiteral("Firms.dbf")), {{"CODE", K::Integer}}, {});
     createTable(folderFile(WorkFolder::Orders, QStringLiteral("Z5_1.dbf")), {{"NAME", K::String}}, {});
     createTable(folderFile(WorkFolder::Invoices, QStringLiteral("N1.dbf")), {{"NAME", K::String}}, {});
-    settings::TToolsFrm *w = open({QStringLiteral("KVT")});
+    settings_windows::TToolsFrm *w = open({QStringLiteral("KVT")});
     toTables(w);
     EXPECT_EQ(listed(w),
               QStringList({QStringLiteral("price.dbf"), QStringLiteral("Firms.dbf"), QStringLiteral("Firms.dbf")}));
@@ -271,7 +271,7 @@ TEST_F(ToolsWindow, TableEntriesWrittenOnLeavingATable)
     properties().writeString(QStringLiteral("FIRMS.DBF"), QStringLiteral("DBFCaption"), QString());
     properties().writeString(QStringLiteral("FIRMS.DBF"), QStringLiteral("NAME"),
                              QStringLiteral("NAME;1;NAME;Y;Y;N;0"));
-    settings::TToolsFrm *w = open({QStringLiteral("KVT")});
+    settings_windows::TToolsFrm *w = open({QStringLiteral("KVT")});
     toTables(w);
     ASSERT_EQ(named<QTableWidget>(w, "sgTableProperties")->rowCount(), 2);
     EXPECT_EQ(named<QLineEdit>(w, "edDBFCaption")->text(), QStringLiteral("Прайс"));
@@ -309,7 +309,7 @@ TEST_F(ToolsWindow, UnwritableTableEntriesAreReported)
 {
     createTable(folderFile(WorkFolder::Price, QStringLiteral("price.dbf")), {{"NAME", K::String}}, {});
     createTable(folderFile(WorkFolder::References, QStringLiteral("Firms.dbf")), {{"NAME", K::String}}, {});
-    settings::TToolsFrm *w = open({QStringLiteral("KVT")});
+    settings_windows::TToolsFrm *w = open({QStringLiteral("KVT")});
     toTables(w);
     ASSERT_TRUE(QDir().mkpath(config::propertiesFileName())); // a folder where the file should be
     editCell(w, 0, 2, QStringLiteral("Имя"));
@@ -341,7 +341,7 @@ TEST_F(ToolsWindow, CodePageFixOnlyWhereTheRegistryHasIt)
         fake.codePageRegistry().available = c.available;
         fake.codePageRegistry().values[QStringLiteral("1252")] = QString::fromLatin1(c.value);
         const qsizetype before = fake.messages().texts().size();
-        settings::TToolsFrm *w = open({QStringLiteral("KVT")});
+        settings_windows::TToolsFrm *w = open({QStringLiteral("KVT")});
         named<QTabWidget>(w, "pcTools")->setCurrentWidget(named<QWidget>(w, "tsOther"));
         QTest::mouseClick(named<QPushButton>(w, "bt1252"), Qt::LeftButton);
         if (c.message) {
@@ -372,10 +372,10 @@ TEST_F(ToolsWindow, TransferServerSettingsBesideTheProgram)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        settings::TToolsFrm *w = open();
+        settings_windows::TToolsFrm *w = open();
         named<QTabWidget>(w, "pcTools")->setCurrentWidget(named<QWidget>(w, "tsInternet"));
         QTimer::singleShot(0, w, [&] {
-            auto *dialog = qobject_cast<settings::TransferServerDialog *>(QApplication::activeModalWidget());
+            auto *dialog = qobject_cast<settings_windows::TransferServerDialog *>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(dialog->edServerPassword->text(), QStringLiteral("пароль"));
             dialog->edServerUrl->setText(QStringLiteral("ftp://127.0.0.1:2121/"));

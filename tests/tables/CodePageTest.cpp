@@ -1,7 +1,7 @@
 #include "TestTables.h"
 
-#include "tables/CodePage.h"
 #include "tables/FileLookup.h"
+#include "tables/LanguageDriver.h"
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
 

@@ -1,7 +1,7 @@
 #include "MdxCheck.h"
 #include "TestTables.h"
 
-#include "tables/CodePage.h"
+#include "tables/LanguageDriver.h"
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
 #include "tables/TableError.h"

@@ -3,11 +3,11 @@
 #include "TestTables.h"
 #include "tests/support/OracleHarness.h"
 
-#include "tables/CodePage.h"
 #include "tables/DbfFile.h"
 #include "tables/DbfHeader.h"
 #include "tables/Expression.h"
 #include "tables/FieldCodec.h"
+#include "tables/LanguageDriver.h"
 #include "tables/TableError.h"
 
 #include <QDate>

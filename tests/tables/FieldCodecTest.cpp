@@ -1,7 +1,7 @@
 #include "TestTables.h"
 
-#include "tables/CodePage.h"
 #include "tables/FieldCodec.h"
+#include "tables/LanguageDriver.h"
 #include "tables/TableError.h"
 
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "MdxCheck.h"
 #include "MdxOracle.h"
 
-#include "tables/CodePage.h"
 #include "tables/DbfFile.h"
+#include "tables/LanguageDriver.h"
 #include "tables/MdxCursor.h"
 #include "tables/MdxFile.h"
 #include "tables/MdxKeyList.h"

@@ -1,7 +1,7 @@
 // Index keys computed from record bytes, as dBase builds them.
 #include "TestTables.h"
 
-#include "tables/CodePage.h"
+#include "tables/LanguageDriver.h"
 #include "tables/MdxKeySource.h"
 #include "tables/TableError.h"
 

@@ -4,7 +4,7 @@
 #include "MdxCheck.h"
 #include "TestTables.h"
 
-#include "tables/CodePage.h"
+#include "tables/LanguageDriver.h"
 #include "tables/MdxFile.h"
 #include "tables/MdxKey.h"
 #include "tables/MdxOrder.h"

@@ -2,7 +2,7 @@
 #include "TestTables.h"
 #include "tests/support/OracleHarness.h"
 
-#include "tables/CodePage.h"
+#include "tables/LanguageDriver.h"
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
 

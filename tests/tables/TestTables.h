@@ -1,9 +1,9 @@
 #pragma once
 
 // Small helpers for tests that build tables on disk.
-#include "tables/CodePage.h"
 #include "tables/DbfHeader.h"
 #include "tables/FieldDef.h"
+#include "tables/LanguageDriver.h"
 
 #include <QByteArray>
 #include <QString>

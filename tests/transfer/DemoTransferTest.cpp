@@ -147,7 +147,7 @@ protected:
         // and the usual ones: no "Проверьте заказ" about them.
         settings.writeString(QStringLiteral("ЗАКАЗ"), QStringLiteral("CheckOrder"), QStringLiteral("0"));
         trigger(kx::testsupport::named<QAction>(frm, "acnOrder"));
-        auto *w = qobject_cast<ordering::TOrderFrm *>(frm->findChildByCaption(QStringLiteral("ЗАКАЗ")));
+        auto *w = qobject_cast<ordering_windows::TOrderFrm *>(frm->findChildByCaption(QStringLiteral("ЗАКАЗ")));
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return kx::testsupport::named<QAction>(w, "acnCreateOrder")->isEnabled(); }, 3000))

@@ -80,7 +80,7 @@ TEST_F(KeyboardRoad, PriceListToSentOrder)
 
     // F2: the price list, its grid ready for keys.
     press(Qt::Key_F2);
-    auto *price = qobject_cast<ordering::TOrderFrm *>(frm->findChildByCaption(QStringLiteral("ПРАЙС")));
+    auto *price = qobject_cast<ordering_windows::TOrderFrm *>(frm->findChildByCaption(QStringLiteral("ПРАЙС")));
     ASSERT_NE(price, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return focus() == price->dbGrid(); }, 2000)) << focusName().toStdString();
 
@@ -122,7 +122,7 @@ TEST_F(KeyboardRoad, PriceListToSentOrder)
 
     // F7: the order; a message to the manager, Tab leaves it; F9 makes the order.
     press(Qt::Key_F7);
-    auto *order = qobject_cast<ordering::TOrderFrm *>(frm->findChildByCaption(QStringLiteral("ЗАКАЗ")));
+    auto *order = qobject_cast<ordering_windows::TOrderFrm *>(frm->findChildByCaption(QStringLiteral("ЗАКАЗ")));
     ASSERT_NE(order, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return focus() == order->dbGrid(); }, 2000)) << focusName().toStdString();
     ASSERT_TRUE(order->isOrderPageVisible());

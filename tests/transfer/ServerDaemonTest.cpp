@@ -260,7 +260,7 @@ TEST_F(SshdTest, TheServerDialogShowsAnUnknownKeyAndAcceptsItOnlyWhenConfirmed)
     platform::fake::FakePlatform fake;
     config::setProgramFolder(inst.program);
     const auto reset = qScopeGuard([] { config::setProgramFolder(QString()); });
-    settings::TransferServerDialog dialog(inst.program + "KXOrder.ini");
+    settings_windows::TransferServerDialog dialog(inst.program + "KXOrder.ini");
     for (const bool accepted : {false, true}) {
         SCOPED_TRACE(accepted ? "accepted" : "refused");
         fake.messages().shown.clear();

@@ -185,7 +185,7 @@ TEST_F(GridWindow, ClosingWhileItsQuestionIsOpenClosesAfterTheQuestion)
     const QString path = file(QStringLiteral("asked.dbf"));
     createTable(path, {{"NAME", K::String}},
                 {{{"NAME", QStringLiteral("Первая")}}, {{"NAME", QStringLiteral("Вторая")}}});
-    platform::ServicesOverride realBoxes({.messages = std::make_shared<platform::QtMessageService>()});
+    platform::ServicesOverride realBoxes({.messages = std::make_shared<platform_widgets::QtMessageService>()});
     QPointer<windows::TGridFrm> w = openMdi(QStringLiteral("Вопрос"), path);
     QPointer<QWidget> seenBox;
     bool asked = false;

@@ -48,9 +48,10 @@ TEST(DemoAssistant, FirstStartProposesAnOrderThatIsThenQuestioned)
         QAction *propose = named<QAction>(&frm, "acnProposal");
         ASSERT_TRUE(propose->isEnabled());
         propose->trigger();
-        auto *proposal = qobject_cast<ordering::TProposalFrm *>(frm.findChildByCaption(QStringLiteral("ПРЕДЛОЖЕНИЕ")));
+        auto *proposal =
+            qobject_cast<ordering_windows::TProposalFrm *>(frm.findChildByCaption(QStringLiteral("ПРЕДЛОЖЕНИЕ")));
         ASSERT_NE(proposal, nullptr) << fake.messages().texts().join(u'|').toStdString();
-        const ordering::ProposalModel &model = proposal->model();
+        const ordering_windows::ProposalModel &model = proposal->model();
         int proposed = 0;
         int gone = 0;
         double sum = 0;
@@ -62,13 +63,13 @@ TEST(DemoAssistant, FirstStartProposesAnOrderThatIsThenQuestioned)
         }
         EXPECT_GE(proposed, 10);
         EXPECT_GE(gone, 1) << "a drug the list no longer holds";
-        EXPECT_EQ(model.index(model.rowCount() - 1, ordering::ProposalModel::Price).data().toString(),
+        EXPECT_EQ(model.index(model.rowCount() - 1, ordering_windows::ProposalModel::Price).data().toString(),
                   QStringLiteral("нет в прайсе"));
 
         QTest::mouseClick(named<QAbstractButton>(proposal, "btTransfer"), Qt::LeftButton);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(frm.childExists(QStringLiteral("ПРЕДЛОЖЕНИЕ")));
-        auto *order = qobject_cast<ordering::TOrderFrm *>(frm.findChildByCaption(QStringLiteral("ЗАКАЗ")));
+        auto *order = qobject_cast<ordering_windows::TOrderFrm *>(frm.findChildByCaption(QStringLiteral("ЗАКАЗ")));
         ASSERT_NE(order, nullptr);
         EXPECT_EQ(order->dbGrid()->tableModel()->rowCount(), proposed);
         EXPECT_EQ(order->PositionCount(), proposed);

@@ -85,12 +85,12 @@ protected:
     }
 
     // Triggers a main window action and gives the order window it opened.
-    ordering::TOrderFrm *openBy(QAction *action, const QString &caption)
+    ordering_windows::TOrderFrm *openBy(QAction *action, const QString &caption)
     {
         frm->ActionList1Update();
         EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
         action->trigger();
-        auto *w = qobject_cast<ordering::TOrderFrm *>(frm->findChildByCaption(caption));
+        auto *w = qobject_cast<ordering_windows::TOrderFrm *>(frm->findChildByCaption(caption));
         EXPECT_NE(w, nullptr) << caption.toStdString();
         if (!w)
             return nullptr;
@@ -106,11 +106,11 @@ protected:
         frm->mdiArea().closeAllSubWindows();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    void press(Qt::Key key, ordering::TOrderFrm *w)
+    void press(Qt::Key key, ordering_windows::TOrderFrm *w)
     {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w->dbGrid(), key);
     }
-    void type(const QString &digits, ordering::TOrderFrm *w) { kx::testsupport::strike(w->dbGrid(), digits); }
+    void type(const QString &digits, ordering_windows::TOrderFrm *w) { kx::testsupport::strike(w->dbGrid(), digits); }
     // Down `times` in the combo, as a user picks with the keyboard.
     void pick(QComboBox *combo, int times)
     {
@@ -118,12 +118,12 @@ protected:
         for (int i = 0; i < times; ++i)
             QTest::keyClick(combo, Qt::Key_Down);
     }
-    QString selected(ordering::TOrderFrm *w)
+    QString selected(ordering_windows::TOrderFrm *w)
     {
         const tables::Field field = w->dbGrid()->selectedField();
         return field.isValid() ? field.name().toUpper() : QString();
     }
-    std::vector<std::uint32_t> recordsInView(ordering::TOrderFrm *w)
+    std::vector<std::uint32_t> recordsInView(ordering_windows::TOrderFrm *w)
     {
         std::vector<std::uint32_t> out;
         const grid::TableModel *model = w->dbGrid()->tableModel();
@@ -133,7 +133,7 @@ protected:
     }
     // "Наценка" of the first rows as the grid shows them; the demo's ConstA
     // and ConstB give the markup back from every price column.
-    QStringList extraTexts(ordering::TOrderFrm *w, int rowCount = 5)
+    QStringList extraTexts(ordering_windows::TOrderFrm *w, int rowCount = 5)
     {
         const int column = w->dbGrid()->findColumn(QStringLiteral("Extra"));
         const grid::TableModel *model = w->dbGrid()->tableModel();
@@ -164,7 +164,7 @@ protected:
 TEST_F(DemoOrdering, QuantitiesTypedInTheFullPriceListMakeTheOrderAndSurviveReopening)
 {
     const QString priceCaption = QStringLiteral("ПРАЙС");
-    ordering::TOrderFrm *w = openBy(kx::testsupport::named<QAction>(frm, "acnPriceFull"), priceCaption);
+    ordering_windows::TOrderFrm *w = openBy(kx::testsupport::named<QAction>(frm, "acnPriceFull"), priceCaption);
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->isOrderPageVisible());
     ASSERT_EQ(kx::testsupport::named<QTabWidget>(w, "PageControl1")->currentWidget(),
@@ -204,10 +204,11 @@ TEST_F(DemoOrdering, QuantitiesTypedInTheFullPriceListMakeTheOrderAndSurviveReop
         sum += quantity * rows.at(std::size_t(row)).price3;
         ordered[rows.at(std::size_t(row)).recno] = quantity;
         const double cents = std::round(sum * 100) / 100;
-        EXPECT_EQ(w->orderBarText(ordering::TOrderFrm::OrderBarPanel::Sum), QString::number(cents, 'g', 15));
-        EXPECT_EQ(w->orderBarText(ordering::TOrderFrm::OrderBarPanel::Positions), QString::number(ordered.size()));
+        EXPECT_EQ(w->orderBarText(ordering_windows::TOrderFrm::OrderBarPanel::Sum), QString::number(cents, 'g', 15));
+        EXPECT_EQ(w->orderBarText(ordering_windows::TOrderFrm::OrderBarPanel::Positions),
+                  QString::number(ordered.size()));
     }
-    const QString sumText = w->orderBarText(ordering::TOrderFrm::OrderBarPanel::Sum);
+    const QString sumText = w->orderBarText(ordering_windows::TOrderFrm::OrderBarPanel::Sum);
     closeWindows();
     EXPECT_EQ(storedQuantities(), ordered);
 
@@ -219,7 +220,7 @@ TEST_F(DemoOrdering, QuantitiesTypedInTheFullPriceListMakeTheOrderAndSurviveReop
     for (const auto &[recno, quantity] : ordered)
         expected.push_back(recno);
     EXPECT_EQ(recordsInView(w), expected);
-    EXPECT_EQ(w->orderBarText(ordering::TOrderFrm::OrderBarPanel::Sum), sumText);
+    EXPECT_EQ(w->orderBarText(ordering_windows::TOrderFrm::OrderBarPanel::Sum), sumText);
     closeWindows();
 
     // A new start of the program finds the choices and the quantities again.
@@ -231,8 +232,8 @@ TEST_F(DemoOrdering, QuantitiesTypedInTheFullPriceListMakeTheOrderAndSurviveReop
     EXPECT_EQ(kx::testsupport::named<QComboBox>(w, "cbPay")->currentText(), QStringLiteral("12"));
     EXPECT_EQ(w->PriceField().toUpper(), QStringLiteral("PRICE3"));
     EXPECT_EQ(extraTexts(w), QStringList(5, QLocale().toString(12.0, 'f', 1)));
-    EXPECT_EQ(w->orderBarText(ordering::TOrderFrm::OrderBarPanel::Sum), sumText);
-    EXPECT_EQ(w->orderBarText(ordering::TOrderFrm::OrderBarPanel::Positions), QString::number(ordered.size()));
+    EXPECT_EQ(w->orderBarText(ordering_windows::TOrderFrm::OrderBarPanel::Sum), sumText);
+    EXPECT_EQ(w->orderBarText(ordering_windows::TOrderFrm::OrderBarPanel::Positions), QString::number(ordered.size()));
     closeWindows();
     EXPECT_EQ(storedQuantities(), ordered);
 }
@@ -246,7 +247,7 @@ TEST_F(DemoOrdering, NewArrivalsShowTheFlaggedRowsInBlue)
     ASSERT_GE(flagged.size(), 3u) << "the demo price list needs new arrivals";
     ASSERT_LT(flagged.size(), rows.size());
 
-    ordering::TOrderFrm *w =
+    ordering_windows::TOrderFrm *w =
         openBy(kx::testsupport::named<QAction>(frm, "acnNewPrice"), QStringLiteral("НОВЫЕ ПОСТУПЛЕНИЯ"));
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->isOrderPageVisible());
@@ -302,7 +303,8 @@ TEST_F(DemoOrdering, DamagedPharmacyTableLeavesThePriceListUsable)
         }
         QFile::remove(dir.path() + QStringLiteral("/Reference/SubCustomer.mdx"));
         startMainWindow();
-        ordering::TOrderFrm *w = openBy(kx::testsupport::named<QAction>(frm, "acnPriceFull"), QStringLiteral("ПРАЙС"));
+        ordering_windows::TOrderFrm *w =
+            openBy(kx::testsupport::named<QAction>(frm, "acnPriceFull"), QStringLiteral("ПРАЙС"));
         ASSERT_NE(w, nullptr);
         for (int i = 0; i < 3; ++i) {
             QEventLoop loop; // blocks as an idle program does, so every idle hook runs
@@ -324,7 +326,8 @@ TEST_F(DemoOrdering, DamagedPharmacyTableLeavesThePriceListUsable)
 // The demo is set up as a pharmacy would set it: every column titled in Russian.
 TEST_F(DemoOrdering, PriceListColumnsCarryRussianTitles)
 {
-    ordering::TOrderFrm *w = openBy(kx::testsupport::named<QAction>(frm, "acnPriceFull"), QStringLiteral("ПРАЙС"));
+    ordering_windows::TOrderFrm *w =
+        openBy(kx::testsupport::named<QAction>(frm, "acnPriceFull"), QStringLiteral("ПРАЙС"));
     ASSERT_NE(w, nullptr);
     grid::DBGrid *g = w->dbGrid();
     EXPECT_EQ(g->columnTitle(g->findColumn(QStringLiteral("Extra"))), QStringLiteral("Наценка"));
@@ -345,7 +348,7 @@ TEST_F(DemoOrdering, SettingsChangedInTheSettingsWindowAreKept)
     fake.fileDialogs().folders.push_back(orders);
     frm->ActionList1Update();
     kx::testsupport::named<QAction>(frm, "acnTools")->trigger();
-    auto *tools = qobject_cast<settings::TToolsFrm *>(frm->findChildByCaption(QStringLiteral("Настройки")));
+    auto *tools = qobject_cast<settings_windows::TToolsFrm *>(frm->findChildByCaption(QStringLiteral("Настройки")));
     ASSERT_NE(tools, nullptr);
     QTest::mouseClick(tools->pathRow(windows::WorkFolder::Orders).button, Qt::LeftButton);
     kx::testsupport::named<QTabWidget>(tools, "pcTools")
@@ -357,7 +360,7 @@ TEST_F(DemoOrdering, SettingsChangedInTheSettingsWindowAreKept)
     frm.reset();
     startMainWindow();
     EXPECT_EQ(frm->folder(windows::WorkFolder::Orders), orders);
-    tools = settings::OpenToolsWindow(*frm, {QStringLiteral("kvt")});
+    tools = settings_windows::OpenToolsWindow(*frm, {QStringLiteral("kvt")});
     EXPECT_EQ(kx::testsupport::named<QLineEdit>(tools, "edPhone")->text(), QStringLiteral("88001234567"));
     EXPECT_EQ(kx::testsupport::named<QLineEdit>(tools, "edUserName")->text(), QStringLiteral("apteka12"));
 
@@ -374,7 +377,8 @@ TEST_F(DemoOrdering, SettingsChangedInTheSettingsWindowAreKept)
     ASSERT_GE(nameRow, 0);
     grid->item(nameRow, 2)->setText(QStringLiteral("Препарат"));
     closeWindows();
-    ordering::TOrderFrm *w = openBy(kx::testsupport::named<QAction>(frm, "acnPriceFull"), QStringLiteral("ПРАЙС"));
+    ordering_windows::TOrderFrm *w =
+        openBy(kx::testsupport::named<QAction>(frm, "acnPriceFull"), QStringLiteral("ПРАЙС"));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->dbGrid()->columnTitle(w->dbGrid()->findColumn(QStringLiteral("Name"))), QStringLiteral("Препарат"));
     closeWindows();
@@ -384,7 +388,8 @@ TEST_F(DemoOrdering, SettingsChangedInTheSettingsWindowAreKept)
 // finds the drug; Escape goes back to the grid.
 TEST_F(DemoOrdering, FindByAnyWordOnEitherLayout)
 {
-    ordering::TOrderFrm *w = openBy(kx::testsupport::named<QAction>(frm, "acnPriceFull"), QStringLiteral("ПРАЙС"));
+    ordering_windows::TOrderFrm *w =
+        openBy(kx::testsupport::named<QAction>(frm, "acnPriceFull"), QStringLiteral("ПРАЙС"));
     ASSERT_NE(w, nullptr);
     QTest::keyClick(w->dbGrid(), Qt::Key_F, Qt::ControlModifier);
     QLineEdit *find = w->findChild<QLineEdit *>(QStringLiteral("edFind"));
@@ -419,7 +424,8 @@ TEST_F(DemoOrdering, FindByAnyWordOnEitherLayout)
 // in their name; the count says how many came from the components.
 TEST_F(DemoOrdering, FindBySubstanceAfterTheNames)
 {
-    ordering::TOrderFrm *w = openBy(kx::testsupport::named<QAction>(frm, "acnPriceFull"), QStringLiteral("ПРАЙС"));
+    ordering_windows::TOrderFrm *w =
+        openBy(kx::testsupport::named<QAction>(frm, "acnPriceFull"), QStringLiteral("ПРАЙС"));
     ASSERT_NE(w, nullptr);
     auto *bar = w->findChild<grid::FindBar *>();
     ASSERT_NE(bar, nullptr);

@@ -100,19 +100,19 @@ protected:
         QFile::remove(tables::restructureTable(pricePath, specs));
         QFile::remove(file(QStringLiteral("price.mdx")));
     }
-    ordering::TOrderFrm *open(ordering::OrderWindowMode mode = ordering::OrderWindowMode::Price)
+    ordering_windows::TOrderFrm *open(ordering_windows::OrderWindowMode mode = ordering_windows::OrderWindowMode::Price)
     {
-        ordering::TOrderFrm *w = ordering::OpenOrderWindow(main, mode, pricePath);
+        ordering_windows::TOrderFrm *w = ordering_windows::OpenOrderWindow(main, mode, pricePath);
         if (!w)
             throw std::runtime_error(fake.messages().texts().join(u'|').toStdString());
         return activated(main.area, w);
     }
     // Enter to the quantity, the digits, Enter back; then Down to the next row.
-    void typeQuantity(ordering::TOrderFrm *w, const char *quantity)
+    void typeQuantity(ordering_windows::TOrderFrm *w, const char *quantity)
     {
         strike(w->dbGrid(), {key(Qt::Key_Return), typed(quantity), key(Qt::Key_Return), key(Qt::Key_Down)});
     }
-    void create(ordering::TOrderFrm *w)
+    void create(ordering_windows::TOrderFrm *w)
     {
         named<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
         QTest::mouseClick(named<QAbstractButton>(w, "Button1"), Qt::LeftButton);
@@ -135,7 +135,7 @@ TEST_F(Assistant, DoubtfulQuantityIsQuestionedAndNoKeepsTheOrder)
                  {{1, 100, 2}, {2, 100, 2}, {3, 100, 3}, {1, 200, 1}});
     createPrices({{.name = QStringLiteral("АСПИРИН"), .price1 = 10, .code = 200, .qnt = 100},
                   {.name = QStringLiteral("БИНТ"), .price1 = 10, .code = 100, .qnt = 100}});
-    ordering::TOrderFrm *w = open();
+    ordering_windows::TOrderFrm *w = open();
     ASSERT_TRUE(w->hasTable());
     typeQuantity(w, "1");
     typeQuantity(w, "20"); // the usual is 2
@@ -200,7 +200,7 @@ TEST_F(Assistant, WhatIsAskedBeforeTheOrderIsMade)
                                c.checkOrder < 0 ? QString() : QString::number(c.checkOrder));
         settings().writeString(QStringLiteral("ЗАКАЗ"), QStringLiteral("CheckSum"),
                                c.checkSum < 0 ? QString() : QString::number(c.checkSum));
-        ordering::TOrderFrm *w = open();
+        ordering_windows::TOrderFrm *w = open();
         const bool bandage = QString::fromUtf8(c.asked).startsWith(QStringLiteral("ВАТА")) == false;
         if (!bandage)
             strike(w->dbGrid(), {key(Qt::Key_Down)});
@@ -237,7 +237,7 @@ TEST_F(Assistant, ProposalIsEditedAndTransferredIntoTheOrder)
                   {.name = QStringLiteral("БИНТ"), .price1 = 10, .code = 100, .qnt = 3},
                   {.name = QStringLiteral("ГОРЧИЧНИК"), .price1 = 1, .code = 400, .qnt = 100}});
     settings().writeInteger(QStringLiteral("ПРЕДЛОЖЕНИЕ"), QStringLiteral("Months"), 2);
-    ordering::TProposalFrm *p = ordering::OpenProposalWindow(main, pricePath, dir.path());
+    ordering_windows::TProposalFrm *p = ordering_windows::OpenProposalWindow(main, pricePath, dir.path());
     ASSERT_NE(p, nullptr) << fake.messages().texts().join(u'|').toStdString();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(p));
     main.area.setActiveSubWindow(qobject_cast<QMdiSubWindow *>(p->frame()));
@@ -247,12 +247,13 @@ TEST_F(Assistant, ProposalIsEditedAndTransferredIntoTheOrder)
 
     const auto rows = [p] {
         QStringList out;
-        const ordering::ProposalModel &m = p->model();
+        const ordering_windows::ProposalModel &m = p->model();
         for (int row = 0; row < m.rowCount(); ++row) {
             QStringList cells;
-            for (int column : {int(ordering::ProposalModel::Name), int(ordering::ProposalModel::Usual),
-                               int(ordering::ProposalModel::InOrder), int(ordering::ProposalModel::Proposed),
-                               int(ordering::ProposalModel::Price), int(ordering::ProposalModel::Sum)})
+            for (int column :
+                 {int(ordering_windows::ProposalModel::Name), int(ordering_windows::ProposalModel::Usual),
+                  int(ordering_windows::ProposalModel::InOrder), int(ordering_windows::ProposalModel::Proposed),
+                  int(ordering_windows::ProposalModel::Price), int(ordering_windows::ProposalModel::Sum)})
                 cells << m.index(row, column).data().toString();
             out << cells.join(u'|');
         }
@@ -262,7 +263,7 @@ TEST_F(Assistant, ProposalIsEditedAndTransferredIntoTheOrder)
     EXPECT_EQ(rows(),
               QStringList({QStringLiteral("АСПИРИН|6|1|8|2,50|20,00"), QStringLiteral("БИНТ|3|0|3|10,00|30,00"),
                            QStringLiteral("Старое имя 300|1|||нет в прайсе|")}));
-    EXPECT_EQ(p->model().index(0, ordering::ProposalModel::Months).data(Qt::UserRole).toList(),
+    EXPECT_EQ(p->model().index(0, ordering_windows::ProposalModel::Months).data(Qt::UserRole).toList(),
               QVariantList({12.0, 6.0}));
     EXPECT_EQ(p->totalText(), QStringLiteral("Итого: 2 поз. на сумму 50,00"));
 
@@ -274,7 +275,7 @@ TEST_F(Assistant, ProposalIsEditedAndTransferredIntoTheOrder)
     QTest::keyClick(months, Qt::Key_Tab);
     auto *table = named<QTableView>(p, "tvProposal");
     ASSERT_EQ(QApplication::focusWidget(), table);
-    EXPECT_EQ(table->currentIndex(), p->model().index(0, ordering::ProposalModel::Proposed));
+    EXPECT_EQ(table->currentIndex(), p->model().index(0, ordering_windows::ProposalModel::Proposed));
     strike(table, {key(Qt::Key_Down), typed("1"), key(Qt::Key_Return)});
     EXPECT_EQ(rows().at(1), QStringLiteral("БИНТ|3|0|1|10,00|10,00"));
     EXPECT_EQ(p->totalText(), QStringLiteral("Итого: 2 поз. на сумму 22,50"));
@@ -287,12 +288,12 @@ TEST_F(Assistant, ProposalIsEditedAndTransferredIntoTheOrder)
     EXPECT_FALSE(main.childExists(QStringLiteral("ПРЕДЛОЖЕНИЕ")))
         << main.status.toStdString() << fake.messages().texts().join(u'|').toStdString()
         << QApplication::focusWidget()->objectName().toStdString();
-    auto *order = qobject_cast<ordering::TOrderFrm *>(main.findChildByCaption(QStringLiteral("ЗАКАЗ")));
+    auto *order = qobject_cast<ordering_windows::TOrderFrm *>(main.findChildByCaption(QStringLiteral("ЗАКАЗ")));
     ASSERT_NE(order, nullptr);
     EXPECT_EQ(order->dbGrid()->tableModel()->rowCount(), 2);
     EXPECT_EQ(order->PositionCount(), 2);
     EXPECT_DOUBLE_EQ(order->OrderSum(), 6 * 2.5 + 1 * 10);
-    EXPECT_EQ(order->orderBarText(ordering::TOrderFrm::OrderBarPanel::Sum), QStringLiteral("25"));
+    EXPECT_EQ(order->orderBarText(ordering_windows::TOrderFrm::OrderBarPanel::Sum), QStringLiteral("25"));
     EXPECT_TRUE(order->isOrderPageVisible());
     EXPECT_TRUE(main.status.startsWith(QStringLiteral("В заказ перенесено 2 поз. на сумму 22,50")))
         << main.status.toStdString();
@@ -307,7 +308,7 @@ TEST_F(Assistant, DamagedArchiveOpensNoProposal)
     ASSERT_TRUE(positions.open(QIODevice::WriteOnly | QIODevice::Truncate));
     positions.write("garbage, no table");
     positions.close();
-    EXPECT_EQ(ordering::OpenProposalWindow(main, pricePath, dir.path()), nullptr);
+    EXPECT_EQ(ordering_windows::OpenProposalWindow(main, pricePath, dir.path()), nullptr);
     ASSERT_EQ(fake.messages().errors().size(), 1);
     EXPECT_TRUE(fake.messages().errors().front().contains(QStringLiteral("ArchivPos.dbf")))
         << fake.messages().errors().front().toStdString();

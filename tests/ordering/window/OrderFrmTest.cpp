@@ -77,18 +77,18 @@ protected:
         ProgramFolderFixture::TearDown();
     }
 
-    ordering::TOrderFrm *open(ordering::OrderWindowMode mode = ordering::OrderWindowMode::Price)
+    ordering_windows::TOrderFrm *open(ordering_windows::OrderWindowMode mode = ordering_windows::OrderWindowMode::Price)
     {
-        return activated(main.area, ordering::OpenOrderWindow(main, mode, pricePath));
+        return activated(main.area, ordering_windows::OpenOrderWindow(main, mode, pricePath));
     }
     void idle() { QTest::qWait(1); }
-    void press(ordering::TOrderFrm *w, int key, Qt::KeyboardModifiers modifiers = {})
+    void press(ordering_windows::TOrderFrm *w, int key, Qt::KeyboardModifiers modifiers = {})
     {
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : w->dbGrid();
         QTest::keyClick(target, Qt::Key(key), modifiers);
         idle();
     }
-    void type(ordering::TOrderFrm *w, const QString &text)
+    void type(ordering_windows::TOrderFrm *w, const QString &text)
     {
         kx::testsupport::strike(w->dbGrid(), text);
         idle();
@@ -98,7 +98,7 @@ protected:
         main.area.closeAllSubWindows();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    QString selected(ordering::TOrderFrm *w)
+    QString selected(ordering_windows::TOrderFrm *w)
     {
         const tables::Field field = w->dbGrid()->selectedField();
         return field.isValid() ? field.name() : QString();
@@ -147,7 +147,7 @@ TEST_F(OrderWindow, TypedQuantityPostedByEnterUpdatesTotalsAndPanels)
         SCOPED_TRACE(c.typed);
         createPrices(
             {{.name = QStringLiteral("АНАЛЬГИН"), .price1 = 0.125}, {.name = QStringLiteral("БИНТ"), .price1 = 10}});
-        ordering::TOrderFrm *w = open();
+        ordering_windows::TOrderFrm *w = open();
         ASSERT_TRUE(w->hasTable()) << fake.messages().texts().join(u'|').toStdString();
         ASSERT_EQ(selected(w), QStringLiteral("NAME"));
         press(w, Qt::Key_Return); // to the quantity
@@ -157,8 +157,8 @@ TEST_F(OrderWindow, TypedQuantityPostedByEnterUpdatesTotalsAndPanels)
         EXPECT_EQ(selected(w), QStringLiteral("NAME"));
         EXPECT_DOUBLE_EQ(w->OrderSum(), c.sum);
         EXPECT_EQ(w->PositionCount(), c.positions);
-        EXPECT_EQ(w->orderBarText(ordering::TOrderFrm::OrderBarPanel::Sum), QString::fromLatin1(c.sumText));
-        EXPECT_EQ(w->orderBarText(ordering::TOrderFrm::OrderBarPanel::Positions), QString::number(c.positions));
+        EXPECT_EQ(w->orderBarText(ordering_windows::TOrderFrm::OrderBarPanel::Sum), QString::fromLatin1(c.sumText));
+        EXPECT_EQ(w->orderBarText(ordering_windows::TOrderFrm::OrderBarPanel::Positions), QString::number(c.positions));
         EXPECT_EQ(named<QLabel>(w, "lbSymRem")->text(), QString::number(50 * c.positions));
         closeAll();
         EXPECT_DOUBLE_EQ(zakColumn().at(0).toDouble(), QString::fromLatin1(c.typed).toDouble());
@@ -179,7 +179,7 @@ TEST_F(OrderWindow, NegativeOrFractionalQuantityIsRefusedInTheCell)
         SCOPED_TRACE(c.typed);
         createPrices({{.name = QStringLiteral("АНАЛЬГИН"), .zak = 3, .price1 = 2},
                       {.name = QStringLiteral("БИНТ"), .price1 = 10}});
-        ordering::TOrderFrm *w = open();
+        ordering_windows::TOrderFrm *w = open();
         ASSERT_TRUE(w->hasTable());
         main.statusTexts.clear();
         press(w, Qt::Key_Down); // onto БИНТ
@@ -205,7 +205,7 @@ TEST_F(OrderWindow, NegativeOrFractionalQuantityIsRefusedInTheCell)
     }
     // Whole numbers still go in, zero too.
     createPrices({{.name = QStringLiteral("БИНТ"), .price1 = 10}});
-    ordering::TOrderFrm *w = open();
+    ordering_windows::TOrderFrm *w = open();
     press(w, Qt::Key_Return);
     type(w, QStringLiteral("12"));
     press(w, Qt::Key_Return);
@@ -216,7 +216,7 @@ TEST_F(OrderWindow, NegativeOrFractionalQuantityIsRefusedInTheCell)
 TEST_F(OrderWindow, CancelledEditGivesTheRowBack)
 {
     createPrices({{.name = QStringLiteral("А"), .zak = 2, .price1 = 5}});
-    ordering::TOrderFrm *w = open();
+    ordering_windows::TOrderFrm *w = open();
     EXPECT_DOUBLE_EQ(w->OrderSum(), 10);
     press(w, Qt::Key_Return);
     type(w, QStringLiteral("7"));
@@ -234,7 +234,7 @@ TEST_F(OrderWindow, CancelledEditGivesTheRowBack)
 TEST_F(OrderWindow, AQuantityTypedAfterThePriceListWasReplacedIsRefusedAndStaysOnScreen)
 {
     createPrices({{.name = QStringLiteral("А"), .price1 = 5}});
-    ordering::TOrderFrm *w = open();
+    ordering_windows::TOrderFrm *w = open();
     ASSERT_TRUE(w->hasTable());
     ASSERT_TRUE(QFile::rename(pricePath, file(QStringLiteral("price.old"))));
     QFile::remove(file(QStringLiteral("price.mdx")));
@@ -259,20 +259,20 @@ TEST_F(OrderWindow, DeleteEmptiesTheQuantityAndKeepsTheRow)
 {
     struct Case {
         const char *name;
-        ordering::OrderWindowMode mode;
+        ordering_windows::OrderWindowMode mode;
         int rowsInViewAfter;
     };
     const std::vector<Case> cases = {
-        {"browsing the price list", ordering::OrderWindowMode::Price, 3},
-        {"in the order the row leaves the view", ordering::OrderWindowMode::Order, 1},
+        {"browsing the price list", ordering_windows::OrderWindowMode::Price, 3},
+        {"in the order the row leaves the view", ordering_windows::OrderWindowMode::Order, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         createPrices({{.name = QStringLiteral("А"), .zak = 2, .price1 = 5},
                       {.name = QStringLiteral("Б"), .zak = 1, .price1 = 4},
                       {.name = QStringLiteral("В"), .price1 = 3}});
-        ordering::TOrderFrm *w = open(c.mode);
-        if (c.mode == ordering::OrderWindowMode::Order) {
+        ordering_windows::TOrderFrm *w = open(c.mode);
+        if (c.mode == ordering_windows::OrderWindowMode::Order) {
             EXPECT_TRUE(w->isOrderPageVisible());
         }
         EXPECT_DOUBLE_EQ(w->OrderSum(), 14);
@@ -312,7 +312,7 @@ TEST_F(OrderWindow, MarkupSwitchesThePriceColumn)
             file(QStringLiteral("WorkScheme.dbf")),
             {{"IDROW", tables::FieldKind::Integer}, {"PROCENT", tables::FieldKind::String}},
             {{{"IDROW", 1}, {"PROCENT", QStringLiteral("9")}}, {{"IDROW", 2}, {"PROCENT", QStringLiteral("12")}}});
-        ordering::TOrderFrm *w = open();
+        ordering_windows::TOrderFrm *w = open();
         EXPECT_EQ(w->PriceField(), QStringLiteral("PRICE1"));
         const int priceColumn = w->dbGrid()->findColumn(QStringLiteral("PRICE1"));
         main.status.clear();
@@ -365,7 +365,7 @@ TEST_F(OrderWindow, TableWithoutZakOrIndexIsPrepared)
         }
     }
     QFile::remove(file(QStringLiteral("price.mdx")));
-    ordering::TOrderFrm *w = open();
+    ordering_windows::TOrderFrm *w = open();
     ASSERT_TRUE(w->hasTable());
     const tables::FieldDef &zak = w->table()->fieldDef(w->table()->fieldIndex(QStringLiteral("Zak")));
     EXPECT_EQ(zak.type, 'N');
@@ -395,7 +395,7 @@ TEST_F(OrderWindow, DamagedIndexIsRebuiltAndTheStatusLineSaysSo)
         QFile f(mdx);
         ASSERT_TRUE(f.resize(size));
         main.statusTexts.clear();
-        ordering::TOrderFrm *w = open();
+        ordering_windows::TOrderFrm *w = open();
         ASSERT_TRUE(w->hasTable());
         EXPECT_TRUE(fake.messages().errors().isEmpty()) << fake.messages().errors().join(u'\n').toStdString();
         const QString said = main.statusTexts.join(u'\n');
@@ -410,7 +410,7 @@ TEST_F(OrderWindow, DamagedIndexIsRebuiltAndTheStatusLineSaysSo)
 
 TEST_F(OrderWindow, MissingTableOffersNoTableActions)
 {
-    ordering::TOrderFrm *w = open(ordering::OrderWindowMode::Order);
+    ordering_windows::TOrderFrm *w = open(ordering_windows::OrderWindowMode::Order);
     EXPECT_FALSE(w->hasTable());
     EXPECT_EQ(main.status, QStringLiteral("Не найден файл ") + pricePath);
     EXPECT_FALSE(w->isOrderPageVisible());
@@ -430,7 +430,7 @@ TEST_F(OrderWindow, SearchOnReadOnlyColumnShowsTypedTextAsTitle)
     createPrices({{.name = QStringLiteral("БИНТ"), .price1 = 1},
                   {.name = QStringLiteral("аспирин"), .price1 = 1},
                   {.name = QStringLiteral("АСКОРБИНКА"), .price1 = 1}});
-    ordering::TOrderFrm *w = open();
+    ordering_windows::TOrderFrm *w = open();
     ASSERT_EQ(selected(w), QStringLiteral("NAME"));
     type(w, QStringLiteral("ас"));
     const int column = w->dbGrid()->findColumn(QStringLiteral("NAME"));
@@ -508,7 +508,7 @@ TEST_F(OrderWindow, TitleSearchKeys)
     };
     for (const TitleSearchCase &c : cases) {
         SCOPED_TRACE(c.name);
-        ordering::TOrderFrm *w = open();
+        ordering_windows::TOrderFrm *w = open();
         grid::DBGrid *g = w->dbGrid();
         ASSERT_EQ(selected(w), QStringLiteral("NAME"));
         const QString searched = c.column ? QString::fromLatin1(c.column) : QStringLiteral("NAME");
@@ -547,11 +547,12 @@ TEST_F(OrderWindow, MessageQuotaIsFiftyCharactersPerPosition)
          150},
     };
     // The removal goes through the memo's own event queue.
-    platform::ServicesOverride keys(platform::Services{.keyInput = std::make_shared<platform::WidgetKeyInput>()});
+    platform::ServicesOverride keys(
+        platform::Services{.keyInput = std::make_shared<platform_widgets::WidgetKeyInput>()});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         createPrices(c.rows);
-        ordering::TOrderFrm *w = open(ordering::OrderWindowMode::Order);
+        ordering_windows::TOrderFrm *w = open(ordering_windows::OrderWindowMode::Order);
         w->setOrderPageVisible(true);
         named<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
         named<QPlainTextEdit>(w, "mmMail")->setFocus();
@@ -572,7 +573,7 @@ TEST_F(OrderWindow, SavedConsigneeNoLongerListedLeavesNoSelection)
                                  {{"IDROW", tables::FieldKind::Integer}, {"NAME", tables::FieldKind::String}},
                                  {{{"IDROW", 7}, {"NAME", QStringLiteral("Аптека 1")}}});
     settings().writeString(QStringLiteral("ЗАКАЗ"), QStringLiteral("ActiveCustomer"), QStringLiteral("Аптека 9"));
-    ordering::TOrderFrm *w = open();
+    ordering_windows::TOrderFrm *w = open();
     EXPECT_EQ(named<QComboBox>(w, "cbPODR")->count(), 1);
     EXPECT_EQ(named<QComboBox>(w, "cbPODR")->currentIndex(), -1);
     EXPECT_EQ(w->customerIds(), std::vector<int>{7});
@@ -588,11 +589,11 @@ TEST_F(OrderWindow, ClearingInNewArrivalsEmptiesEveryNewRowOnce)
                   {.name = QStringLiteral("Б"), .zak = 1, .price1 = 4},
                   {.name = QStringLiteral("В"), .zak = 3, .price1 = 3, .newFlag = 1},
                   {.name = QStringLiteral("Г"), .price1 = 3, .newFlag = 1}});
-    ordering::TOrderFrm *w = open(ordering::OrderWindowMode::NewArrivals);
+    ordering_windows::TOrderFrm *w = open(ordering_windows::OrderWindowMode::NewArrivals);
     EXPECT_TRUE(w->isOrderPageVisible()); // the first new arrival is ordered
     EXPECT_DOUBLE_EQ(w->OrderSum(), 23); // the whole order, counted before the filter
     w->btClearOrderClick();
-    EXPECT_EQ(w->orderBarText(ordering::TOrderFrm::OrderBarPanel::Sum), QStringLiteral("0.00"));
+    EXPECT_EQ(w->orderBarText(ordering_windows::TOrderFrm::OrderBarPanel::Sum), QStringLiteral("0.00"));
     EXPECT_TRUE(w->isOrderPageVisible()); // with "Вернуть" on it
     EXPECT_DOUBLE_EQ(w->OrderSum(), 4);
     EXPECT_EQ(w->PositionCount(), 1);
@@ -613,7 +614,7 @@ TEST_F(OrderWindow, HeaderPairsStandInColumnsAndFollowTheCursor)
                                QStringLiteral("Cntr"), QStringLiteral("Qnt"),     QStringLiteral("Price1")};
     for (int i = 0; i < names.size(); ++i)
         layout.writeString(QStringLiteral("Objects"), QStringLiteral("F%1").arg(i), names[i]);
-    ordering::TOrderFrm *w = open();
+    ordering_windows::TOrderFrm *w = open();
     const auto child = [&](const QString &name) -> QLabel * {
         for (QLabel *label : named<QWidget>(w, "tsHeader")->findChildren<QLabel *>())
             if (label->objectName().compare(name, Qt::CaseInsensitive) == 0)
@@ -648,7 +649,7 @@ TEST_F(OrderWindow, CreateOrderNeedsPharmacyMarkupAndConsignee)
         {"everything chosen", 1, 2, 7, true},
     };
     createPrices({{.name = QStringLiteral("А"), .zak = 1, .price1 = 1}});
-    ordering::TOrderFrm *w = open(ordering::OrderWindowMode::Order);
+    ordering_windows::TOrderFrm *w = open(ordering_windows::OrderWindowMode::Order);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         main.subCustomerId = c.subCustomerId;
@@ -668,7 +669,7 @@ TEST_F(OrderWindow, CreateOrderWithoutOrderIniRefusesAndKeepsTheQuantities)
     kx::testsupport::createArchive(dir.path());
     kx::testsupport::createTemplate(dir.path());
     main.subCustomerId = 1;
-    ordering::TOrderFrm *w = open(ordering::OrderWindowMode::Order);
+    ordering_windows::TOrderFrm *w = open(ordering_windows::OrderWindowMode::Order);
     ASSERT_TRUE(w->hasTable());
     settings().writeInteger(QStringLiteral("ЗАКАЗ"), QStringLiteral("ActivePercentID"), 2);
     settings().writeInteger(QStringLiteral("ЗАКАЗ"), QStringLiteral("ActiveCustomerID"), 7);
@@ -704,7 +705,7 @@ TEST_F(OrderWindow, CreateOrderFollowsTheChoicesWhenTheApplicationWaits)
         {{"IDROW", tables::FieldKind::Integer}, {"PROCENT", tables::FieldKind::String}},
         {{{"IDROW", 1}, {"PROCENT", QStringLiteral("9")}}, {{"IDROW", 2}, {"PROCENT", QStringLiteral("12")}}});
     main.subCustomerId = 1;
-    ordering::TOrderFrm *w = open(ordering::OrderWindowMode::Order);
+    ordering_windows::TOrderFrm *w = open(ordering_windows::OrderWindowMode::Order);
     named<QTabWidget>(w, "PageControl1")->setCurrentWidget(named<QWidget>(w, "tsHeader"));
     // Until the event loop has nothing left to do and blocks, as an idle program does.
     const auto waitForInput = [] {
@@ -757,7 +758,7 @@ TEST_F(OrderWindow, ScreenAfterEachStepMatchesAFullRepaint)
     createPrices({{.name = QStringLiteral("А"), .price1 = 5},
                   {.name = QStringLiteral("Б"), .zak = 1, .price1 = 4},
                   {.name = QStringLiteral("В"), .price1 = 3, .newFlag = 1}});
-    ordering::TOrderFrm *w = open();
+    ordering_windows::TOrderFrm *w = open();
     // The offscreen screen gives what was painted into the window so far.
     const auto shown = [&] { return QGuiApplication::primaryScreen()->grabWindow(main.area.winId()).toImage(); };
     const auto repaintedInFull = [&] {
@@ -844,7 +845,7 @@ TEST_F(OrderWindow, PharmacyRecordThatFailsOrIsEmptyDisablesOnlyOrdering)
         settings().writeInteger(QStringLiteral("ЗАКАЗ"), QStringLiteral("ActivePercentID"), 2);
         main.lookup = c.lookup;
         main.statusTexts.clear();
-        ordering::TOrderFrm *w = open();
+        ordering_windows::TOrderFrm *w = open();
         ASSERT_TRUE(w->hasTable());
         for (int i = 0; i < 3; ++i)
             waitForInput(); // the idle hook runs again and again
@@ -880,7 +881,7 @@ TEST_F(OrderWindow, ClosingPostsTheTypedQuantityOrStaysOpenWithIt)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         createPrices({{.name = QStringLiteral("А"), .price1 = 2}});
-        ordering::TOrderFrm *w = open();
+        ordering_windows::TOrderFrm *w = open();
         if (!c.settingsWritable) {
             QFile::remove(config::settingsFileName());
             ASSERT_TRUE(QDir().mkpath(config::settingsFileName()));
@@ -888,7 +889,7 @@ TEST_F(OrderWindow, ClosingPostsTheTypedQuantityOrStaysOpenWithIt)
         const qsizetype errorsBefore = fake.messages().errors().size();
         press(w, Qt::Key_Return);
         type(w, QString::fromLatin1(c.typed)); // still in the cell editor
-        QPointer<ordering::TOrderFrm> alive(w);
+        QPointer<ordering_windows::TOrderFrm> alive(w);
         w->closeWindow();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(alive.isNull(), c.closes);
@@ -914,7 +915,7 @@ TEST_F(OrderWindow, SetUpFailureOpensNoWindow)
     createPrices({{.name = QStringLiteral("А"), .price1 = 2}});
     properties().writeString(QStringLiteral("price.dbf"), QStringLiteral("PRICE1"),
                              QStringLiteral("PRICE1;x;Цена;Y;Y;N;0"));
-    EXPECT_EQ(ordering::OpenOrderWindow(main, ordering::OrderWindowMode::Price, pricePath), nullptr);
+    EXPECT_EQ(ordering_windows::OpenOrderWindow(main, ordering_windows::OrderWindowMode::Price, pricePath), nullptr);
     EXPECT_TRUE(main.area.subWindowList().isEmpty());
     ASSERT_EQ(fake.messages().errors().size(), 1);
     EXPECT_TRUE(fake.messages().errors().at(0).contains(QStringLiteral("properties.ini")));
@@ -948,7 +949,7 @@ TEST_F(OrderWindow, NumericMarkupColumnsGiveTheirNumber)
         }
         settings().writeInteger(QStringLiteral("ЗАКАЗ"), QStringLiteral("ActiveCustomerID"), 8);
         main.subCustomerId = 1;
-        ordering::TOrderFrm *w = open();
+        ordering_windows::TOrderFrm *w = open();
         ASSERT_EQ(named<QComboBox>(w, "cbPay")->count(), 1);
         EXPECT_EQ(named<QComboBox>(w, "cbPay")->itemText(0), QStringLiteral("12"));
         named<QComboBox>(w, "cbPay")->setCurrentIndex(0);
@@ -980,8 +981,9 @@ TEST_F(OrderWindow, DatesInTheFormsItsUsersRead)
         settings().writeDateTime(QStringLiteral("FTP"), QStringLiteral("LastRefresh"),
                                  QDateTime(QDate(2026, 12, 9), QTime(8, 30), Qt::UTC));
         createPrices({{.name = QStringLiteral("А"), .price1 = 2}});
-        ordering::TOrderFrm *w = open();
-        EXPECT_EQ(w->orderBarText(ordering::TOrderFrm::OrderBarPanel::PriceDate), QString::fromLatin1(c.priceDate));
+        ordering_windows::TOrderFrm *w = open();
+        EXPECT_EQ(w->orderBarText(ordering_windows::TOrderFrm::OrderBarPanel::PriceDate),
+                  QString::fromLatin1(c.priceDate));
         EXPECT_EQ(named<QLabel>(w, "lbOrder")->text(),
                   QStringLiteral("ЗАКАЗ ОТ ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
         closeAll();
@@ -1000,7 +1002,7 @@ TEST_F(OrderWindow, NothingIsCutOrOverlapping)
         kx::testsupport::createTable(file(QStringLiteral("SubCustomer.dbf")),
                                      {{"IDROW", tables::FieldKind::Integer}, {"NAME", tables::FieldKind::String}},
                                      {{{"IDROW", 1}, {"NAME", QStringLiteral("Аптечный киоск при поликлинике №3")}}});
-        ordering::TOrderFrm *w = open(ordering::OrderWindowMode::Order);
+        ordering_windows::TOrderFrm *w = open(ordering_windows::OrderWindowMode::Order);
         EXPECT_EQ(named<QLabel>(w, "lbSymRem")->text(), QStringLiteral("100"));
         for (QWidget *page : {named<QWidget>(w, "tsHeader"), named<QWidget>(w, "TabSheet1")}) {
             std::vector<QWidget *> row;
@@ -1039,7 +1041,7 @@ TEST_F(OrderWindow, PrintShowsThePagesTheyPrintAndSavesThemAsPdf)
     for (int i = 0; i < 80; ++i)
         rows.push_back({.name = QStringLiteral("Позиция %1").arg(i), .zak = 1, .price1 = 1});
     createPrices(rows);
-    ordering::TOrderFrm *w = open(ordering::OrderWindowMode::Order);
+    ordering_windows::TOrderFrm *w = open(ordering_windows::OrderWindowMode::Order);
     const QString pdf = file(QStringLiteral("Заказ.pdf"));
     fake.fileDialogs().files.push_back(pdf);
     int previewPages = -1;
@@ -1082,15 +1084,16 @@ protected:
         main.subCustomerId = 1;
     }
     // The opening takes the markup from the (here missing) reference: chosen afterwards.
-    ordering::TOrderFrm *openChosen(ordering::OrderWindowMode mode = ordering::OrderWindowMode::Price)
+    ordering_windows::TOrderFrm *
+    openChosen(ordering_windows::OrderWindowMode mode = ordering_windows::OrderWindowMode::Price)
     {
-        ordering::TOrderFrm *w = open(mode);
+        ordering_windows::TOrderFrm *w = open(mode);
         settings().writeInteger(QStringLiteral("ЗАКАЗ"), QStringLiteral("ActivePercentID"), 2);
         settings().writeInteger(QStringLiteral("ЗАКАЗ"), QStringLiteral("ActiveCustomerID"), 7);
         waitForInput();
         return w;
     }
-    void clickOrderButton(ordering::TOrderFrm *w, const char *name)
+    void clickOrderButton(ordering_windows::TOrderFrm *w, const char *name)
     {
         named<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
         QTest::mouseClick(named<QAbstractButton>(w, name), Qt::LeftButton);
@@ -1104,7 +1107,7 @@ TEST_F(OrderMaking, CreatedOrderIsNamedInTheStatusLine)
 {
     createPrices({{.name = QStringLiteral("А"), .zak = 2, .price1 = 600.25, .qnt = 10},
                   {.name = QStringLiteral("Б"), .zak = 3, .price1 = 10, .qnt = 10}});
-    ordering::TOrderFrm *w = openChosen(ordering::OrderWindowMode::Order);
+    ordering_windows::TOrderFrm *w = openChosen(ordering_windows::OrderWindowMode::Order);
     ASSERT_TRUE(named<QAction>(w, "acnCreateOrder")->isEnabled()) << main.status.toStdString();
     clickOrderButton(w, "Button1");
     ASSERT_TRUE(fake.messages().errors().isEmpty()) << fake.messages().errors().join(u'|').toStdString();
@@ -1125,7 +1128,7 @@ TEST_F(OrderMaking, CreatedOrderIsNamedInTheStatusLine)
 TEST_F(OrderMaking, DisabledCreateOrderSaysWhy)
 {
     createPrices({{.name = QStringLiteral("А"), .zak = 1, .price1 = 1}});
-    ordering::TOrderFrm *w = open();
+    ordering_windows::TOrderFrm *w = open();
     struct Case {
         const char *name;
         int subCustomerId, markupId, consigneeId;
@@ -1174,7 +1177,7 @@ TEST_F(OrderWindow, OpeningStatusEndsWithTheOpening)
     settings().writeInteger(QStringLiteral("ЗАКАЗ"), QStringLiteral("ActivePercentID"), 2);
     settings().writeInteger(QStringLiteral("ЗАКАЗ"), QStringLiteral("ActiveCustomerID"), 7);
     main.subCustomerId = 1;
-    ordering::TOrderFrm *w = open();
+    ordering_windows::TOrderFrm *w = open();
     ASSERT_TRUE(w->hasTable());
     waitForInput();
     EXPECT_TRUE(main.statusTexts.contains(QStringLiteral("Переиндексирую таблицу...")));
@@ -1190,7 +1193,7 @@ TEST_F(OrderWindow, ClearedOrderComesBackByButtonOrCtrlZ)
         createPrices({{.name = QStringLiteral("А"), .zak = 2, .price1 = 5},
                       {.name = QStringLiteral("Б"), .zak = 1, .price1 = 4},
                       {.name = QStringLiteral("В"), .price1 = 3}});
-        ordering::TOrderFrm *w = open(ordering::OrderWindowMode::Order);
+        ordering_windows::TOrderFrm *w = open(ordering_windows::OrderWindowMode::Order);
         named<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
         named<QPlainTextEdit>(w, "mmMail")->setFocus();
         type(w, QStringLiteral("srochno"));
@@ -1213,7 +1216,7 @@ TEST_F(OrderWindow, ClearedOrderComesBackByButtonOrCtrlZ)
         }
         EXPECT_DOUBLE_EQ(w->OrderSum(), 14);
         EXPECT_EQ(w->PositionCount(), 2);
-        EXPECT_EQ(w->orderBarText(ordering::TOrderFrm::OrderBarPanel::Positions), QStringLiteral("2"));
+        EXPECT_EQ(w->orderBarText(ordering_windows::TOrderFrm::OrderBarPanel::Positions), QStringLiteral("2"));
         EXPECT_EQ(w->dbGrid()->tableModel()->rowCount(), 2);
         EXPECT_EQ(named<QPlainTextEdit>(w, "mmMail")->toPlainText(), QStringLiteral("srochno"));
         EXPECT_FALSE(named<QPushButton>(w, "btRestoreOrder")->isEnabled());
@@ -1225,7 +1228,7 @@ TEST_F(OrderWindow, ClearedOrderComesBackByButtonOrCtrlZ)
     }
     // A quantity typed after "Удалить" is not overwritten by "Вернуть".
     createPrices({{.name = QStringLiteral("А"), .zak = 2, .price1 = 5}, {.name = QStringLiteral("Б"), .price1 = 4}});
-    ordering::TOrderFrm *w = open();
+    ordering_windows::TOrderFrm *w = open();
     w->btClearOrderClick();
     w->dbGrid()->setFocus();
     press(w, Qt::Key_Return);
@@ -1245,7 +1248,7 @@ TEST_F(OrderMaking, ANewOrderEndsWhatDeleteKept)
 {
     createPrices({{.name = QStringLiteral("А"), .zak = 2, .price1 = 5, .qnt = 10},
                   {.name = QStringLiteral("Б"), .price1 = 4, .qnt = 10}});
-    ordering::TOrderFrm *w = openChosen();
+    ordering_windows::TOrderFrm *w = openChosen();
     clickOrderButton(w, "btClearOrder");
     ASSERT_TRUE(named<QPushButton>(w, "btRestoreOrder")->isEnabled());
     w->dbGrid()->setFocus();

@@ -2,10 +2,10 @@
 
 #include "PaintedPrintJob.h"
 #include "PdfPrinter.h"
-#include "Printer.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageService.h"
 #include "platform/Services.h"
+#include "printing/Printer.h"
 
 #include "errors/KxError.h"
 
@@ -18,15 +18,15 @@
 #include <QTimer>
 #include <QToolBar>
 
-namespace printing {
+namespace printing_qt {
 
 namespace {
 
 // A printer over the preview's own device: the pages drawn there are shown.
-class DevicePrinter : public Printer {
+class DevicePrinter : public printing::Printer {
 public:
     explicit DevicePrinter(QPrinter &device) : device_(device) {}
-    std::unique_ptr<PrintJob> beginJob(const QString &title) override
+    std::unique_ptr<printing::PrintJob> beginJob(const QString &title) override
     {
         return std::make_unique<PaintedPrintJob>(device_, title);
     }
@@ -37,7 +37,7 @@ private:
 
 } // namespace
 
-void QtPrintPreview::show(const QString &title, const std::function<void(Printer &)> &paint, QWidget *parent)
+void QtPrintPreview::show(const QString &title, const std::function<void(printing::Printer &)> &paint, QWidget *parent)
 {
     QPrinter device(QPrinter::HighResolution);
     if (const QPrinterInfo info = QPrinterInfo::defaultPrinter(); !info.isNull()) {
@@ -80,4 +80,4 @@ void QtPrintPreview::show(const QString &title, const std::function<void(Printer
     dialog.exec();
 }
 
-} // namespace printing
+} // namespace printing_qt

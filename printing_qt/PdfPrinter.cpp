@@ -9,7 +9,7 @@
 #include <QPageSize>
 #include <QPdfWriter>
 
-namespace printing {
+namespace printing_qt {
 
 PdfPrinter::PdfPrinter(QString filePath) : filePath_(std::move(filePath)) {}
 
@@ -18,7 +18,7 @@ QPageLayout PdfPrinter::pageLayout()
     return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
 }
 
-std::unique_ptr<PrintJob> PdfPrinter::beginJob(const QString &title)
+std::unique_ptr<printing::PrintJob> PdfPrinter::beginJob(const QString &title)
 {
     // QPdfWriter reports an unwritable file only by painting nowhere: test first.
     {
@@ -39,4 +39,4 @@ std::unique_ptr<PrintJob> PdfPrinter::beginJob(const QString &title)
     });
 }
 
-} // namespace printing
+} // namespace printing_qt

@@ -1,4 +1,4 @@
-#include "CodePage.h"
+#include "LanguageDriver.h"
 
 #include <atomic>
 

@@ -6,7 +6,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-namespace printing {
+namespace printing_qt {
 
 bool SystemPrinter::hasPrinter()
 {
@@ -19,7 +19,7 @@ const QString &SystemPrinter::noPrinterMessage()
     return text;
 }
 
-std::unique_ptr<PrintJob> SystemPrinter::beginJob(const QString &title)
+std::unique_ptr<printing::PrintJob> SystemPrinter::beginJob(const QString &title)
 {
     QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull() && !QPrinterInfo::availablePrinters().isEmpty())
@@ -38,4 +38,4 @@ std::unique_ptr<PrintJob> SystemPrinter::beginJob(const QString &title)
     });
 }
 
-} // namespace printing
+} // namespace printing_qt

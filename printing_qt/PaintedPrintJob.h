@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Printer.h"
+#include "printing/Printer.h"
 
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -8,10 +8,10 @@
 #include <functional>
 #include <memory>
 
-namespace printing {
+namespace printing_qt {
 
 // A print job painting on a Qt paged device (a QPrinter, a QPdfWriter).
-class PaintedPrintJob : public PrintJob {
+class PaintedPrintJob : public printing::PrintJob {
 public:
     // `checkDone` reports a failure after painting ended (PlatformError).
     PaintedPrintJob(std::unique_ptr<QPagedPaintDevice> device, const QString &what,
@@ -32,4 +32,4 @@ private:
     std::function<void()> checkDone_;
 };
 
-} // namespace printing
+} // namespace printing_qt

@@ -14,7 +14,7 @@
 #include <vector>
 
 // A printer for tests that records what is drawn, in device dots, page by page.
-namespace printing::fake {
+namespace printing_qt::fake {
 
 struct RecordedText {
     int page = 0;
@@ -66,11 +66,11 @@ private:
     std::unique_ptr<QPaintEngine> engine_;
 };
 
-class RecordingPrinter : public Printer {
+class RecordingPrinter : public printing::Printer {
 public:
     RecordingPrinter(int pageWidth = 4800, int pageHeight = 6800, int dpi = 600);
 
-    std::unique_ptr<PrintJob> beginJob(const QString &title) override;
+    std::unique_ptr<printing::PrintJob> beginJob(const QString &title) override;
 
     // Every job begun, in order.
     std::vector<std::shared_ptr<Recording>> jobs;
@@ -83,4 +83,4 @@ private:
     int dpi_;
 };
 
-} // namespace printing::fake
+} // namespace printing_qt::fake

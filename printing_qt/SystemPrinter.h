@@ -1,17 +1,17 @@
 #pragma once
 
-#include "Printer.h"
+#include "printing/Printer.h"
 
-namespace printing {
+namespace printing_qt {
 
 // The system's default printer (CUPS through Qt Print Support), at its own
 // resolution. No printer installed is a PlatformError saying so.
-class SystemPrinter : public Printer {
+class SystemPrinter : public printing::Printer {
 public:
-    std::unique_ptr<PrintJob> beginJob(const QString &title) override;
+    std::unique_ptr<printing::PrintJob> beginJob(const QString &title) override;
 
     static bool hasPrinter();
     static const QString &noPrinterMessage();
 };
 
-} // namespace printing
+} // namespace printing_qt

@@ -4,7 +4,7 @@
 
 #include <QPrinter>
 
-namespace printing {
+namespace printing_qt {
 
 PaintedPrintJob::PaintedPrintJob(std::unique_ptr<QPagedPaintDevice> device, const QString &what,
                                  std::function<void()> checkDone)
@@ -46,4 +46,4 @@ void PaintedPrintJob::finish()
         checkDone_();
 }
 
-} // namespace printing
+} // namespace printing_qt

@@ -5,7 +5,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-namespace printing::fake {
+namespace printing_qt::fake {
 
 namespace {
 
@@ -46,7 +46,7 @@ private:
     RecordingDevice &device_;
 };
 
-class RecordingJob : public PrintJob {
+class RecordingJob : public printing::PrintJob {
 public:
     RecordingJob(int width, int height, int dpi, std::shared_ptr<Recording> recording)
         : recording_(std::move(recording)), device_(width, height, dpi, *recording_)
@@ -107,7 +107,7 @@ RecordingPrinter::RecordingPrinter(int pageWidth, int pageHeight, int dpi)
 {
 }
 
-std::unique_ptr<PrintJob> RecordingPrinter::beginJob(const QString &title)
+std::unique_ptr<printing::PrintJob> RecordingPrinter::beginJob(const QString &title)
 {
     if (!failure.isEmpty())
         throw platform::PlatformError(failure);
@@ -117,4 +117,4 @@ std::unique_ptr<PrintJob> RecordingPrinter::beginJob(const QString &title)
     return std::make_unique<RecordingJob>(pageWidth_, pageHeight_, dpi_, recording);
 }
 
-} // namespace printing::fake
+} // namespace printing_qt::fake
