@@ -2,6 +2,7 @@
 
 #include "errors/KxError.h"
 
+#include "FrameFocusRelay.h"
 #include "MainFrmServices.h"
 
 #include "config/IniFile.h"
@@ -164,6 +165,7 @@ void TSaveChildFrm::watchFrame()
     watchedFrame_ = sub;
     if (watchedFrame_) {
         watchedFrame_->installEventFilter(this);
+        relayFocusChangesThatMatter(*static_cast<QMdiSubWindow *>(watchedFrame_));
         connect(watchedFrame_, &QObject::destroyed, this, [this](QObject *gone) {
             if (gone == watchedFrame_)
                 watchedFrame_ = nullptr;

@@ -10,7 +10,10 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
@@ -438,6 +441,59 @@ TEST_F(GridWindow, ClosingWhileEditingSavesTheRecord)
     const std::vector<QVariant> qnt = column(path, "QNT");
     EXPECT_EQ(names[0].toString(), QStringLiteral("Цитрамон"));
     EXPECT_EQ(qnt[1].toInt(), 9);
+}
+
+// The area each widget paints, summed over the rectangles of its paint events.
+struct PaintedArea : QObject {
+    std::map<const QObject *, qint64> area;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            for (const QRect &r : static_cast<QPaintEvent *>(event)->region())
+                area[watched] += qint64(r.width()) * r.height();
+        return false;
+    }
+};
+
+// A typed value moves the focus into the cell editor and back: that must
+// repaint its row, not the window's frame with its title nor the header.
+TEST_F(GridWindow, ATypedValueRepaintsItsRowOnly)
+{
+    const QString path = file(QStringLiteral("ref.dbf"));
+    std::vector<Record> records;
+    for (int i = 0; i < 40; ++i)
+        records.push_back({{"NAME", QStringLiteral("Анальгин %1").arg(i)}, {"QNT", i}});
+    createTable(path, {{"NAME", K::String}, {"QNT", K::Integer}}, records);
+    properties().writeString(QStringLiteral("ref.dbf"), QStringLiteral("NAME"), QStringLiteral("NAME;1;NAME;Y;N;N;0"));
+    properties().writeString(QStringLiteral("ref.dbf"), QStringLiteral("QNT"), QStringLiteral("QNT;2;QNT;Y;N;N;0"));
+    windows::TGridFrm *w = openMdi(QStringLiteral("Справочник"), path);
+    auto *frame = qobject_cast<QMdiSubWindow *>(w->frame());
+    ASSERT_NE(frame, nullptr);
+    frame->resize(700, 500);
+    press(w, Qt::Key_Right);
+    idle();
+    // What the entries paint; moving down to the next row is not counted.
+    PaintedArea painted;
+    for (int entry = 0; entry < 3; ++entry) {
+        QApplication::instance()->installEventFilter(&painted);
+        type(w, QString::number(entry + 5));
+        press(w, Qt::Key_Return);
+        idle();
+        QApplication::instance()->removeEventFilter(&painted);
+        press(w, Qt::Key_Down);
+        idle();
+    }
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(w->dbGrid()->model()->index(row, 1).data().toString().trimmed(), QString::number(row + 5));
+    QHeaderView *header = w->dbGrid()->horizontalHeader();
+    EXPECT_EQ(painted.area[frame], 0);
+    EXPECT_EQ(painted.area[header], 0);
+    EXPECT_EQ(painted.area[header->viewport()], 0);
+    EXPECT_EQ(painted.area[w], 0);
+    // Its row a few times per entry: far less than the grid once.
+    const QWidget *grid = w->dbGrid()->viewport();
+    EXPECT_LT(painted.area[grid], qint64(grid->width()) * grid->height() / 4);
+    EXPECT_GT(painted.area[grid], 0);
 }
 
 TEST_F(GridWindow, MissingTableIsReportedAndOnlyClosingIsOffered)
