@@ -4,13 +4,14 @@
 #include "ViewWalk.h"
 
 #include "tables/Table.h"
+#include "tables/TableGuards.h"
 
 namespace ordering {
 
 int AddQuantities(tables::Table &table, const std::vector<AddedQuantity> &added)
 {
     table.checkBrowseMode();
-    ControlsSuspended suspended(table);
+    tables::ControlsSuspended suspended(table);
     const tables::Bookmark saved = table.bookmark();
     // The order's view shows only rows with a quantity: the new ones are hidden until they have one.
     const bool filtered = table.isFiltered();

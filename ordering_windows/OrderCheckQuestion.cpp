@@ -32,9 +32,8 @@ std::optional<std::uint32_t> orderCheckRefusal(tables::Table &prices, const QStr
         ordering::findOrderDoubts(positions, history, settings.rules, today);
     if (doubts.empty())
         return std::nullopt;
-    if (platform::messages().askYesNo(ordering::orderDoubtsQuestion(doubts),
-                                      ordering::QStringLiteral("Проверьте заказ"), platform::MessageIcon::Warning,
-                                      parent))
+    if (platform::messages().askYesNo(ordering::orderDoubtsQuestion(doubts), QStringLiteral("Проверьте заказ"),
+                                      platform::MessageIcon::Warning, parent))
         return std::nullopt;
     return doubts.front().recno;
 }

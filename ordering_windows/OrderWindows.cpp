@@ -18,11 +18,11 @@ namespace ordering_windows {
 namespace {
 
 // The page "Заказ" is offered when the first row in view carries a quantity.
-ordering::bool firstRowOrdered(tables::Table &table)
+bool firstRowOrdered(tables::Table &table)
 {
     if (table.isEmpty())
         return false;
-    const tables::Field zak = table.findField(ordering::QStringLiteral("Zak"));
+    const tables::Field zak = table.findField(QStringLiteral("Zak"));
     return zak.isValid() && !zak.isNull() && zak.asFloat() != 0;
 }
 
@@ -57,7 +57,7 @@ TOrderFrm *OpenOrderWindow(windows::MainFrmServices &main, OrderWindowMode mode,
         platform::messages().showError(kx::userMessage(error), main.childParent());
         return nullptr;
     }
-    const ordering::bool withTable = window->dbGrid()->hasDataSource() && window->hasTable();
+    const bool withTable = window->dbGrid()->hasDataSource() && window->hasTable();
     switch (mode) {
     case OrderWindowMode::Price:
         window->showInfoPage();
@@ -66,11 +66,11 @@ TOrderFrm *OpenOrderWindow(windows::MainFrmServices &main, OrderWindowMode mode,
     case OrderWindowMode::NewArrivals:
         window->setOrderPageVisible(false);
         if (withTable)
-            applyFilter(*window, ordering::QStringLiteral("NewFlg=1"));
+            applyFilter(*window, QStringLiteral("NewFlg=1"));
         break;
     case OrderWindowMode::Order:
         if (withTable)
-            applyFilter(*window, ordering::QStringLiteral("Zak<>0"));
+            applyFilter(*window, QStringLiteral("Zak<>0"));
         else
             window->setOrderPageVisible(false);
         break;

@@ -16,7 +16,7 @@ namespace ordering_windows {
 
 namespace {
 
-ordering::bool printSafely(printing::Printer &printer, const ordering::PrintOrderInput &input, QWidget *parent)
+bool printSafely(printing::Printer &printer, const ordering::PrintOrderInput &input, QWidget *parent)
 {
     try {
         ordering::PrintOrder(printer, input);
@@ -35,16 +35,15 @@ void printOrderOnSystemPrinter(const ordering::PrintOrderInput &input, QWidget *
 {
     auto *system = dynamic_cast<printing_qt::SystemPrinter *>(&printing_qt::printer());
     if (system && !printing_qt::SystemPrinter::hasPrinter()) {
-        const ordering::bool toPdf = platform::messages().askYesNo(
-            printing_qt::SystemPrinter::noPrinterMessage() + ordering::QStringLiteral(" Сохранить заказ в файл PDF?"),
-            ordering::QStringLiteral("KXOrders"), platform::MessageIcon::Question, parent);
+        const bool toPdf = platform::messages().askYesNo(
+            printing_qt::SystemPrinter::noPrinterMessage() + QStringLiteral(" Сохранить заказ в файл PDF?"),
+            QStringLiteral("KXOrders"), platform::MessageIcon::Question, parent);
         if (!toPdf)
             return;
-        const QString name = input.orderNumber == 0 ? ordering::QStringLiteral("Заказ.pdf")
-                                                    : ordering::QStringLiteral("Заказ %1.pdf").arg(input.orderNumber);
+        const QString name = input.orderNumber == 0 ? QStringLiteral("Заказ.pdf")
+                                                    : QStringLiteral("Заказ %1.pdf").arg(input.orderNumber);
         const std::optional<QString> path = platform::fileDialogs().chooseSaveFile(
-            ordering::QStringLiteral("Сохранить заказ"), QDir::home().filePath(name),
-            ordering::QStringLiteral("PDF (*.pdf)"), parent);
+            QStringLiteral("Сохранить заказ"), QDir::home().filePath(name), QStringLiteral("PDF (*.pdf)"), parent);
         if (!path)
             return;
         printing_qt::PdfPrinter pdf(*path);
@@ -56,8 +55,8 @@ void printOrderOnSystemPrinter(const ordering::PrintOrderInput &input, QWidget *
 
 void previewOrder(const ordering::PrintOrderInput &input, QWidget *parent)
 {
-    const QString title = input.orderNumber == 0 ? ordering::QStringLiteral("Заказ")
-                                                 : ordering::QStringLiteral("Заказ %1").arg(input.orderNumber);
+    const QString title =
+        input.orderNumber == 0 ? QStringLiteral("Заказ") : QStringLiteral("Заказ %1").arg(input.orderNumber);
     printing_qt::printPreview().show(
         title, [&](printing::Printer &printer) { printSafely(printer, input, parent); }, parent);
 }

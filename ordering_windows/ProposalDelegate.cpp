@@ -30,7 +30,7 @@ void ProposalDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const QRect area = option.rect.adjusted(3, 3, -3, -3);
     const int count = int(values.size());
     const double step = double(area.width()) / count;
-    const ordering::bool selected = option.state & QStyle::State_Selected;
+    const bool selected = option.state & QStyle::State_Selected;
     const QVariant foreground = index.data(Qt::ForegroundRole);
     QColor color = selected
         ? option.palette.color(QPalette::HighlightedText)
@@ -54,7 +54,7 @@ QWidget *ProposalDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     if (index.column() != ProposalModel::Proposed)
         return QStyledItemDelegate::createEditor(parent, option, index);
     auto *editor = new QSpinBox(parent);
-    editor->setObjectName(ordering::QStringLiteral("edProposed"));
+    editor->setObjectName(QStringLiteral("edProposed"));
     editor->setRange(0, kMaxProposed);
     editor->setAlignment(Qt::AlignRight);
     editor->setFrame(false);

@@ -16,7 +16,7 @@ QString quantityText(double value) { return ordering::generalNumberText(value, r
 
 QString moneyText(double value) { return russian().toString(value, 'f', 2); }
 
-ordering::bool exceedsStock(const ordering::ProposalLine &line)
+bool exceedsStock(const ordering::ProposalLine &line)
 {
     return line.inPrice && line.row.stock && line.row.inOrder + line.proposed > *line.row.stock;
 }
@@ -47,8 +47,7 @@ QString ProposalModel::monthsText(const ordering::ProposalLine &line, const QStr
 {
     QStringList parts;
     for (std::size_t i = 0; i < line.monthly.size(); ++i)
-        parts << monthName(firstMonth_.addMonths(int(i))) + ordering::QStringLiteral(": ")
-                + quantityText(line.monthly[i]);
+        parts << monthName(firstMonth_.addMonths(int(i))) + QStringLiteral(": ") + quantityText(line.monthly[i]);
     return parts.join(separator);
 }
 
@@ -71,7 +70,7 @@ QVariant ProposalModel::data(const QModelIndex &index, int role) const
             return role == Qt::EditRole ? QVariant(line.proposed) : QVariant(QString::number(line.proposed));
         case Price:
             if (!line.inPrice)
-                return ordering::QStringLiteral("нет в прайсе");
+                return QStringLiteral("нет в прайсе");
             return line.row.price ? moneyText(*line.row.price) : QString();
         case Sum:
             return line.inPrice && line.row.price ? moneyText(ordering::roundToCents(line.proposed * *line.row.price))
@@ -86,16 +85,16 @@ QVariant ProposalModel::data(const QModelIndex &index, int role) const
         return values;
     }
     if (role == Qt::AccessibleTextRole && column == Months)
-        return monthsText(line, ordering::QStringLiteral(", "));
+        return monthsText(line, QStringLiteral(", "));
     if (role == Qt::ToolTipRole) {
         if (column == Months)
-            return monthsText(line, ordering::QStringLiteral("\n"));
+            return monthsText(line, QStringLiteral("\n"));
         if (!line.inPrice)
-            return ordering::QStringLiteral("Этого препарата нет в текущем прайс-листе");
+            return QStringLiteral("Этого препарата нет в текущем прайс-листе");
         if (exceedsStock(line))
-            return ordering::QStringLiteral("В наличии %1").arg(quantityText(*line.row.stock));
+            return QStringLiteral("В наличии %1").arg(quantityText(*line.row.stock));
         if (column == Usual)
-            return ordering::QStringLiteral("Медиана количества в %1 заказах").arg(line.orders);
+            return QStringLiteral("Медиана количества в %1 заказах").arg(line.orders);
     }
     if (role == Qt::ForegroundRole) {
         if (!line.inPrice)
@@ -113,14 +112,14 @@ QVariant ProposalModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
-    case Name: return ordering::QStringLiteral("Наименование");
-    case Firm: return ordering::QStringLiteral("Производитель");
-    case Months: return ordering::QStringLiteral("По месяцам");
-    case Usual: return ordering::QStringLiteral("Обычно");
-    case InOrder: return ordering::QStringLiteral("В заказе");
-    case Proposed: return ordering::QStringLiteral("Предложено");
-    case Price: return ordering::QStringLiteral("Цена");
-    case Sum: return ordering::QStringLiteral("Сумма");
+    case Name: return QStringLiteral("Наименование");
+    case Firm: return QStringLiteral("Производитель");
+    case Months: return QStringLiteral("По месяцам");
+    case Usual: return QStringLiteral("Обычно");
+    case InOrder: return QStringLiteral("В заказе");
+    case Proposed: return QStringLiteral("Предложено");
+    case Price: return QStringLiteral("Цена");
+    case Sum: return QStringLiteral("Сумма");
     default: return {};
     }
 }
@@ -135,11 +134,11 @@ Qt::ItemFlags ProposalModel::flags(const QModelIndex &index) const
     return flags;
 }
 
-ordering::bool ProposalModel::setData(const QModelIndex &index, const QVariant &value, int role)
+bool ProposalModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    ordering::bool ok = false;
+    bool ok = false;
     const int proposed = value.toInt(&ok);
     if (!ok || proposed < 0)
         return false;

@@ -10,7 +10,7 @@ namespace ordering_windows {
 
 QString quantityRefusal(const tables::Field &field, const QString &text)
 {
-    if (field.name().compare(ordering::QStringLiteral("Zak"), Qt::CaseInsensitive) != 0 || text.trimmed().isEmpty())
+    if (field.name().compare(QStringLiteral("Zak"), Qt::CaseInsensitive) != 0 || text.trimmed().isEmpty())
         return {};
     double value = 0;
     try {
@@ -20,11 +20,10 @@ QString quantityRefusal(const tables::Field &field, const QString &text)
     }
     const QString typed = text.trimmed();
     if (value < 0)
-        return ordering::QStringLiteral(
-                   "Количество не может быть отрицательным: «%1» не принято. Введите целое число упаковок.")
+        return QStringLiteral("Количество не может быть отрицательным: «%1» не принято. Введите целое число упаковок.")
             .arg(typed);
     if (value != std::floor(value))
-        return ordering::QStringLiteral("Количество — целое число упаковок: «%1» не принято.").arg(typed);
+        return QStringLiteral("Количество — целое число упаковок: «%1» не принято.").arg(typed);
     return {};
 }
 

@@ -24,6 +24,7 @@
 #include "platform/KeyInput.h"
 #include "platform/MessageService.h"
 #include "platform/Services.h"
+#include "schema/Catalogue.h"
 #include "tables/FileLookup.h"
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
@@ -66,8 +67,8 @@ namespace ordering_windows {
 
 namespace {
 
-const QString kZak = ordering::QStringLiteral("Zak");
-const QString kIDRow = ordering::QStringLiteral("IDRow");
+const QString kZak = QStringLiteral("Zak");
+const QString kIDRow = QStringLiteral("IDRow");
 // The message is spread over the order rows, 50 characters a row.
 constexpr int kMessagePerPosition = 50;
 const QKeySequence kCreateOrderKey(Qt::Key_F9);
@@ -75,7 +76,7 @@ const QKeySequence kCreateOrderKey(Qt::Key_F9);
 QString mdxPathOf(const QString &tablePath)
 {
     const QFileInfo info(tablePath);
-    return info.path() + QLatin1Char('/') + info.completeBaseName() + ordering::QStringLiteral(".mdx");
+    return info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".mdx");
 }
 
 // Settings colours are stored as 0x00BBGGRR.
@@ -122,7 +123,7 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, int
 }
 
 // Characters from '-' on, the space and '"' start or extend the search.
-ordering::bool takesPartInSearch(const QString &text)
+bool takesPartInSearch(const QString &text)
 {
     if (text.size() != 1)
         return false;
@@ -150,7 +151,7 @@ TOrderFrm::TOrderFrm(QWidget *owner, const QString &caption, const QString &tabl
     setWindowTitle(caption);
 
     DBGrid = new grid::DBGrid(this);
-    DBGrid->setObjectName(ordering::QStringLiteral("DBGrid"));
+    DBGrid->setObjectName(QStringLiteral("DBGrid"));
     titleSearch_.emplace(*DBGrid, titleSearchRules());
     DBGrid->setAllowedOperations(grid::DBGrid::AllowEdit | grid::DBGrid::AllowDelete);
     DBGrid->setOption(grid::DBGrid::RowHighlight);
@@ -170,11 +171,10 @@ TOrderFrm::TOrderFrm(QWidget *owner, const QString &caption, const QString &tabl
     // Top to bottom: the page's controls, the find field, the grid; Tab from
     // the grid goes round to the pages, Shift+Tab back to the find field.
     QWidget::setTabOrder(FindBar->edit(), DBGrid);
-    windows::nameControl(
-        DBGrid,
-        caption.toUpper() == ordering::QStringLiteral("ЗАКАЗ") ? ordering::QStringLiteral("Позиции заказа")
-            : caption.toUpper() == ordering::QStringLiteral("ПРАЙС") ? ordering::QStringLiteral("Прайс-лист")
-                                                                     : caption);
+    windows::nameControl(DBGrid,
+                         caption.toUpper() == QStringLiteral("ЗАКАЗ") ? QStringLiteral("Позиции заказа")
+                             : caption.toUpper() == QStringLiteral("ПРАЙС") ? QStringLiteral("Прайс-лист")
+                                                                            : caption);
 
     {
         const config::SettingsAccessors settings(config::settingsFileName());
@@ -189,7 +189,7 @@ TOrderFrm::TOrderFrm(QWidget *owner, const QString &caption, const QString &tabl
     }
 
     if (!tables::fileExistsNoCase(tablePath)) {
-        showStatus(ordering::QStringLiteral("Не найден файл ") + tablePath);
+        showStatus(QStringLiteral("Не найден файл ") + tablePath);
     } else {
         // A damaged table or a malformed column entry: no window opens (the
         // opener reports the error).
@@ -198,12 +198,12 @@ TOrderFrm::TOrderFrm(QWidget *owner, const QString &caption, const QString &tabl
         // screen is painted (the opening does not share the cores with it;
         // keys typed before are answered by a scan); drugs are found by
         // their components too.
-        FindBar->setComponents({services()->folder(windows::WorkFolder::Prescriptions) + schema::kPharmCom,
-                                ordering::QStringLiteral("CodePst")});
+        FindBar->setComponents(
+            {services()->folder(windows::WorkFolder::Prescriptions) + schema::kPharmCom, QStringLiteral("CodePst")});
         constexpr int kIndexAfterMs = 250;
         QTimer::singleShot(kIndexAfterMs, FindBar, &grid::FindBar::prepare);
     }
-    const ordering::bool withTable = hasTable();
+    const bool withTable = hasTable();
     cbPay->setEnabled(withTable);
     DBGrid->setEnabled(withTable);
     btClearOrder->setEnabled(withTable);
@@ -222,19 +222,19 @@ TOrderFrm::~TOrderFrm() { runFormDestroy(); }
 
 void TOrderFrm::buildForm()
 {
-    setObjectName(ordering::QStringLiteral("OrderFrm"));
+    setObjectName(QStringLiteral("OrderFrm"));
     resize(808, 271);
-    setFont(QFont(ordering::QStringLiteral("Tahoma"), 8));
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
 
     PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(ordering::QStringLiteral("PageControl1"));
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setTabPosition(QTabWidget::West);
     PageControl1->setFixedHeight(121);
 
     buildInfoPage();
     buildOrderPage();
-    PageControl1->addTab(tsHeader, ordering::QStringLiteral("Инфо"));
-    PageControl1->addTab(TabSheet1, ordering::QStringLiteral("Заказ"));
+    PageControl1->addTab(tsHeader, QStringLiteral("Инфо"));
+    PageControl1->addTab(TabSheet1, QStringLiteral("Заказ"));
     PageControl1->setCurrentWidget(TabSheet1);
     // Both tab captions whole, one above the other, whatever the face and scale.
     PageControl1->tabBar()->setElideMode(Qt::ElideNone);
@@ -258,17 +258,17 @@ void TOrderFrm::buildForm()
 void TOrderFrm::buildInfoPage()
 {
     tsHeader = new QWidget;
-    tsHeader->setObjectName(ordering::QStringLiteral("tsHeader"));
-    Label9 = makeLabel(tsHeader, ordering::QStringLiteral("Label9"), ordering::QStringLiteral("Получатель:"), 16, 13);
+    tsHeader->setObjectName(QStringLiteral("tsHeader"));
+    Label9 = makeLabel(tsHeader, QStringLiteral("Label9"), QStringLiteral("Получатель:"), 16, 13);
     cbPODR = new QComboBox(tsHeader);
-    cbPODR->setObjectName(ordering::QStringLiteral("cbPODR"));
+    cbPODR->setObjectName(QStringLiteral("cbPODR"));
     cbPODR->setGeometry(87, 9, 145, cbPODR->sizeHint().height());
-    windows::nameControl(cbPODR, ordering::QStringLiteral("Получатель"), Label9);
-    Label1 = makeLabel(tsHeader, ordering::QStringLiteral("Label1"), ordering::QStringLiteral("Наценка:"), 238, 13);
+    windows::nameControl(cbPODR, QStringLiteral("Получатель"), Label9);
+    Label1 = makeLabel(tsHeader, QStringLiteral("Label1"), QStringLiteral("Наценка:"), 238, 13);
     cbPay = new QComboBox(tsHeader);
-    cbPay->setObjectName(ordering::QStringLiteral("cbPay"));
+    cbPay->setObjectName(QStringLiteral("cbPay"));
     cbPay->setGeometry(290, 9, 55, cbPay->sizeHint().height());
-    windows::nameControl(cbPay, ordering::QStringLiteral("Наценка"), Label1);
+    windows::nameControl(cbPay, QStringLiteral("Наценка"), Label1);
     for (const auto &[name, top, color] : {std::tuple{"Shape1", 40, Qt::gray}, std::tuple{"Shape2", 41, Qt::white}}) {
         auto *line = new QFrame(tsHeader);
         line->setObjectName(QString::fromLatin1(name));
@@ -284,60 +284,54 @@ void TOrderFrm::buildInfoPage()
 void TOrderFrm::buildOrderPage()
 {
     TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(ordering::QStringLiteral("TabSheet1"));
-    btPrint = new QPushButton(ordering::QStringLiteral("Печать"), TabSheet1);
-    btPrint->setObjectName(ordering::QStringLiteral("btPrint"));
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    btPrint = new QPushButton(QStringLiteral("Печать"), TabSheet1);
+    btPrint->setObjectName(QStringLiteral("btPrint"));
     btPrint->setGeometry(16, 8, 97, 25);
-    btPrint->setToolTip(windows::withShortcut(ordering::QStringLiteral("Печать заказа: сначала страницы на экране"),
-                                              QKeySequence::Print));
-    acnCreateOrder = new QAction(ordering::QStringLiteral("Сформировать"), this);
-    acnCreateOrder->setObjectName(ordering::QStringLiteral("acnCreateOrder"));
+    btPrint->setToolTip(
+        windows::withShortcut(QStringLiteral("Печать заказа: сначала страницы на экране"), QKeySequence::Print));
+    acnCreateOrder = new QAction(QStringLiteral("Сформировать"), this);
+    acnCreateOrder->setObjectName(QStringLiteral("acnCreateOrder"));
     Button1 = new QToolButton(TabSheet1);
-    Button1->setObjectName(ordering::QStringLiteral("Button1"));
+    Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     Button1->setDefaultAction(acnCreateOrder);
     Button1->setGeometry(16, 39, 97, 25);
-    btClearOrder = new QPushButton(ordering::QStringLiteral("Удалить"), TabSheet1);
-    btClearOrder->setObjectName(ordering::QStringLiteral("btClearOrder"));
+    btClearOrder = new QPushButton(QStringLiteral("Удалить"), TabSheet1);
+    btClearOrder->setObjectName(QStringLiteral("btClearOrder"));
     btClearOrder->setGeometry(16, 70, 97, 25);
-    btClearOrder->setToolTip(
-        ordering::QStringLiteral("Удалить все количества заказа (их можно вернуть кнопкой «Вернуть»)"));
+    btClearOrder->setToolTip(QStringLiteral("Удалить все количества заказа (их можно вернуть кнопкой «Вернуть»)"));
     // Beside "Удалить"; the message block stands right of it.
-    btRestoreOrder = new QPushButton(ordering::QStringLiteral("Вернуть"), TabSheet1);
-    btRestoreOrder->setObjectName(ordering::QStringLiteral("btRestoreOrder"));
+    btRestoreOrder = new QPushButton(QStringLiteral("Вернуть"), TabSheet1);
+    btRestoreOrder->setObjectName(QStringLiteral("btRestoreOrder"));
     btRestoreOrder->setGeometry(119, 70, 97, 25);
-    btRestoreOrder->setToolTip(ordering::QStringLiteral("Вернуть количества, удалённые кнопкой «Удалить» (Ctrl+Z)"));
+    btRestoreOrder->setToolTip(QStringLiteral("Вернуть количества, удалённые кнопкой «Удалить» (Ctrl+Z)"));
     btRestoreOrder->setEnabled(false);
     constexpr int kShift = 103; // the message block, right of the second button column
-    QLabel *label2 = makeLabel(TabSheet1, ordering::QStringLiteral("Label2"),
-                               ordering::QStringLiteral("Сообщение менеджеру:"), 150 + kShift, 8);
+    QLabel *label2 =
+        makeLabel(TabSheet1, QStringLiteral("Label2"), QStringLiteral("Сообщение менеджеру:"), 150 + kShift, 8);
     mmMail = new QPlainTextEdit(TabSheet1);
-    mmMail->setObjectName(ordering::QStringLiteral("mmMail"));
+    mmMail->setObjectName(QStringLiteral("mmMail"));
     mmMail->setTabChangesFocus(true); // a tab character means nothing to the manager
-    windows::nameControl(mmMail, ordering::QStringLiteral("Сообщение менеджеру"), label2);
+    windows::nameControl(mmMail, QStringLiteral("Сообщение менеджеру"), label2);
     mmMail->setGeometry(119 + kShift, 24, 185, 66);
-    QLabel *label3 =
-        makeLabel(TabSheet1, ordering::QStringLiteral("Label3"), ordering::QStringLiteral("Всего:"), 120 + kShift, 96);
-    lbSymCount =
-        makeLabel(TabSheet1, ordering::QStringLiteral("lbSymCount"), ordering::QStringLiteral("0"), 153 + kShift, 96);
-    QLabel *label4 = makeLabel(TabSheet1, ordering::QStringLiteral("Label4"), ordering::QStringLiteral("Осталось:"),
-                               223 + kShift, 96);
-    lbSymRem =
-        makeLabel(TabSheet1, ordering::QStringLiteral("lbSymRem"), ordering::QStringLiteral("0"), 276 + kShift, 96);
+    QLabel *label3 = makeLabel(TabSheet1, QStringLiteral("Label3"), QStringLiteral("Всего:"), 120 + kShift, 96);
+    lbSymCount = makeLabel(TabSheet1, QStringLiteral("lbSymCount"), QStringLiteral("0"), 153 + kShift, 96);
+    QLabel *label4 = makeLabel(TabSheet1, QStringLiteral("Label4"), QStringLiteral("Осталось:"), 223 + kShift, 96);
+    lbSymRem = makeLabel(TabSheet1, QStringLiteral("lbSymRem"), QStringLiteral("0"), 276 + kShift, 96);
     // The counts run to five digits and may be negative for a moment; with a
     // face wider than Tahoma each label still follows its caption.
     for (QLabel *count : {lbSymCount, lbSymRem})
-        count->resize(count->fontMetrics().horizontalAdvance(ordering::QStringLiteral("-00000")) + 2, count->height());
+        count->resize(count->fontMetrics().horizontalAdvance(QStringLiteral("-00000")) + 2, count->height());
     placeAfter(label3, lbSymCount, 153 + kShift);
     placeAfter(lbSymCount, label4, 223 + kShift);
     placeAfter(label4, lbSymRem, 276 + kShift);
-    lbOrder = makeLabel(TabSheet1, ordering::QStringLiteral("lbOrder"), ordering::QStringLiteral("ЗАКАЗ ОТ :"),
-                        328 + kShift, 41);
-    QFont orderFont(ordering::QStringLiteral("Tahoma"));
+    lbOrder = makeLabel(TabSheet1, QStringLiteral("lbOrder"), QStringLiteral("ЗАКАЗ ОТ :"), 328 + kShift, 41);
+    QFont orderFont(QStringLiteral("Tahoma"));
     orderFont.setPixelSize(19);
     orderFont.setBold(true);
     lbOrder->setFont(orderFont);
-    lbOrder->setStyleSheet(ordering::QStringLiteral("color: blue"));
+    lbOrder->setStyleSheet(QStringLiteral("color: blue"));
     lbOrder->adjustSize();
 }
 
@@ -345,27 +339,27 @@ void TOrderFrm::buildOrderPage()
 void TOrderFrm::buildOrderBar()
 {
     OrderBar = new QStatusBar(this);
-    OrderBar->setObjectName(ordering::QStringLiteral("OrderBar"));
+    OrderBar->setObjectName(QStringLiteral("OrderBar"));
     // Painting its own background, the bar is opaque: new totals repaint the
     // bar alone, not the window and its frame behind it.
     OrderBar->setAutoFillBackground(true);
     // The widest price date panel shows, so that no date is cut.
     const QString longestDate = config::formatIniDateTime(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)));
-    orderBarPanels_ = windows::makeStatusPanels(*OrderBar, 13, ordering::QStringLiteral("OrderBarPanel"),
-                                                {{ordering::QStringLiteral("Дата прайса:"), 100, Qt::AlignLeft},
+    orderBarPanels_ = windows::makeStatusPanels(*OrderBar, 13, QStringLiteral("OrderBarPanel"),
+                                                {{QStringLiteral("Дата прайса:"), 100, Qt::AlignLeft},
                                                  {QString(), 150, Qt::AlignHCenter, longestDate},
-                                                 {ordering::QStringLiteral("Сумма заказа:"), 110, Qt::AlignLeft},
-                                                 {ordering::QStringLiteral("0.00"), 110, Qt::AlignRight},
-                                                 {ordering::QStringLiteral("Кол-во позиций:"), 120, Qt::AlignLeft},
-                                                 {ordering::QStringLiteral("0"), 50, Qt::AlignLeft}});
+                                                 {QStringLiteral("Сумма заказа:"), 110, Qt::AlignLeft},
+                                                 {QStringLiteral("0.00"), 110, Qt::AlignRight},
+                                                 {QStringLiteral("Кол-во позиций:"), 120, Qt::AlignLeft},
+                                                 {QStringLiteral("0"), 50, Qt::AlignLeft}});
 }
 
 void TOrderFrm::buildGridMenu()
 {
     pmGrid = new QMenu(this);
-    pmGrid->setObjectName(ordering::QStringLiteral("pmGrid"));
-    QAction *n1 = pmGrid->addAction(ordering::QStringLiteral("Шрифт"));
-    n1->setObjectName(ordering::QStringLiteral("N1"));
+    pmGrid->setObjectName(QStringLiteral("pmGrid"));
+    QAction *n1 = pmGrid->addAction(QStringLiteral("Шрифт"));
+    n1->setObjectName(QStringLiteral("N1"));
     connect(n1, &QAction::triggered, this, &TOrderFrm::N1Click);
 }
 
@@ -387,7 +381,7 @@ void TOrderFrm::connectControls()
             if (isOrderPageVisible())
                 act();
             else
-                showStatus(ordering::QStringLiteral("Заказ формируется и печатается в окне «ЗАКАЗ» (F7)"));
+                showStatus(QStringLiteral("Заказ формируется и печатается в окне «ЗАКАЗ» (F7)"));
         });
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     };
@@ -425,7 +419,7 @@ void TOrderFrm::prepareTable(const QString &tablePath)
     openPriceTable(tablePath);
     bindTable();
     layoutHeaderFields();
-    lbOrder->setText(ordering::QStringLiteral("ЗАКАЗ ОТ ")
+    lbOrder->setText(QStringLiteral("ЗАКАЗ ОТ ")
                      + QLocale().toString(QDate::currentDate(), config::shortDateFormat(QLocale())));
     lbOrder->adjustSize();
 
@@ -438,11 +432,11 @@ void TOrderFrm::openPriceTable(const QString &tablePath)
 {
     table_ = std::make_unique<tables::Table>(tablePath);
     const QString mdxPath = mdxPathOf(tablePath);
-    const ordering::bool buildIndex = !tables::fileExistsNoCase(mdxPath);
+    const bool buildIndex = !tables::fileExistsNoCase(mdxPath);
     // What the status line says while the opening works ends with it.
     struct BusyStatus {
         const TOrderFrm &window;
-        ordering::bool said = false;
+        bool said = false;
         void say(const QString &text)
         {
             window.showStatus(text);
@@ -455,13 +449,13 @@ void TOrderFrm::openPriceTable(const QString &tablePath)
         }
     } busy{*this};
     if (buildIndex)
-        busy.say(ordering::QStringLiteral("Переиндексирую таблицу..."));
+        busy.say(QStringLiteral("Переиндексирую таблицу..."));
     // Index definitions last until the table closes: given again for each
     // open, so that the tag exists also after a restructure.
     QString repaired;
     const auto openTable = [&] {
         // Also with an index present: one found damaged is built anew with it.
-        table_->addIndexDef(ordering::QStringLiteral("Name"), ordering::QStringLiteral("Name"));
+        table_->addIndexDef(QStringLiteral("Name"), QStringLiteral("Name"));
         // No tag has this name: the rows keep their stored order.
         table_->setIndexName(mdxPath);
         table_->open();
@@ -473,15 +467,15 @@ void TOrderFrm::openPriceTable(const QString &tablePath)
         tables::FieldSpecs specs = tables::fieldSpecsOf(*table_);
         specs.push_back({kZak, tables::FieldKind::Float, 18, 8, 'N'});
         table_->close();
-        busy.say(ordering::QStringLiteral("Обновляю структуру таблицы..."));
+        busy.say(QStringLiteral("Обновляю структуру таблицы..."));
         const QString copy = tables::restructureTable(tablePath, specs);
         tables::removeTableFiles(copy); // the engine's copy of the old table; a failure does no harm
         openTable();
     }
     table_->close();
-    table_->addCalculatedField(ordering::QStringLiteral("Extra"), tables::FieldKind::Float, 18, 1);
+    table_->addCalculatedField(QStringLiteral("Extra"), tables::FieldKind::Float, 18, 1);
     openTable();
-    table_->field(ordering::QStringLiteral("Extra")).setDisplayLabel(ordering::QStringLiteral("Наценка"));
+    table_->field(QStringLiteral("Extra")).setDisplayLabel(QStringLiteral("Наценка"));
     table_->first();
     openingNote_ = repaired;
 }
@@ -529,10 +523,10 @@ void TOrderFrm::bindTable()
 void TOrderFrm::fillChoices()
 {
     const QString references = services()->folder(windows::WorkFolder::References);
-    FillLookupCombo(cbPay, references + ordering::QStringLiteral("WorkScheme.dbf"), MarkupIds,
-                    ordering::QStringLiteral("IDRow"), ordering::QStringLiteral("Procent"));
-    FillLookupCombo(cbPODR, references + ordering::QStringLiteral("SubCustomer.dbf"), CustomerIds,
-                    ordering::QStringLiteral("IDRow"), ordering::QStringLiteral("Name"));
+    FillLookupCombo(cbPay, references + QStringLiteral("WorkScheme.dbf"), MarkupIds, QStringLiteral("IDRow"),
+                    QStringLiteral("Procent"));
+    FillLookupCombo(cbPODR, references + QStringLiteral("SubCustomer.dbf"), CustomerIds, QStringLiteral("IDRow"),
+                    QStringLiteral("Name"));
     layoutChoiceRow();
     const config::SettingsAccessors settings(config::settingsFileName());
     cbPODR->setCurrentIndex(cbPODR->findText(settings.GetActiveCustomer(), Qt::MatchFixedString));
@@ -545,20 +539,20 @@ void TOrderFrm::fillChoices()
 void TOrderFrm::layoutHeaderFields()
 {
     const ordering::HeaderLayout layout = ordering::LayoutHeaderFields(
-        config::programFolder() + ordering::QStringLiteral("NoGridElm.ini"), *table_, PageControl1->height() - 8);
+        config::programFolder() + QStringLiteral("NoGridElm.ini"), *table_, PageControl1->height() - 8);
     QFont valueFont = tsHeader->font();
     valueFont.setBold(true);
     for (const ordering::HeaderFieldPlacement &pair : layout.fields) {
-        const QLabel *caption = makeLabel(tsHeader, ordering::QStringLiteral("lb") + pair.fieldName, pair.caption,
+        const QLabel *caption = makeLabel(tsHeader, QStringLiteral("lb") + pair.fieldName, pair.caption,
                                           pair.captionPos.x(), pair.captionPos.y());
         QLabel *value = makeLabel(tsHeader, pair.controlName, QString(), pair.valuePos.x(), pair.valuePos.y());
         placeAfter(caption, value, pair.valuePos.x()); // a long title never runs into its value
         value->setFont(valueFont);
-        value->setStyleSheet(ordering::QStringLiteral("color: rgb(0, 0, 255)"));
+        value->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255)"));
     }
     // Bind every value control whose name names a field.
     for (QLabel *label : tsHeader->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
-        if (label->objectName().startsWith(ordering::QStringLiteral("ed")))
+        if (label->objectName().startsWith(QStringLiteral("ed")))
             if (const QString field = ordering::boundFieldOf(label->objectName(), *table_); !field.isEmpty())
                 headerValues_.emplace_back(label, field);
     refreshHeaderValues();
@@ -588,7 +582,7 @@ void TOrderFrm::FillLookupCombo(QComboBox *combo, const QString &tablePath, std:
     combo->clear();
     ids.clear();
     if (!tables::fileExistsNoCase(tablePath)) {
-        showStatus(ordering::QStringLiteral("Не найден справочник ") + tablePath);
+        showStatus(QStringLiteral("Не найден справочник ") + tablePath);
         return;
     }
     try {
@@ -611,7 +605,7 @@ void TOrderFrm::FillLookupCombo(QComboBox *combo, const QString &tablePath, std:
 // --- state ---
 
 tables::Table *TOrderFrm::table() const { return table_.get(); }
-ordering::bool TOrderFrm::hasTable() const { return table_ && table_->isOpen() && pricing_; }
+bool TOrderFrm::hasTable() const { return table_ && table_->isOpen() && pricing_; }
 
 const QString &TOrderFrm::PriceField() const
 {
@@ -624,8 +618,8 @@ QString TOrderFrm::orderBarText(OrderBarPanel panel) const { return orderBarPane
 
 void TOrderFrm::showInfoPage() { PageControl1->setCurrentIndex(0); }
 
-void TOrderFrm::setOrderPageVisible(ordering::bool visible) { PageControl1->setTabVisible(1, visible); }
-ordering::bool TOrderFrm::isOrderPageVisible() const { return PageControl1->isTabVisible(1); }
+void TOrderFrm::setOrderPageVisible(bool visible) { PageControl1->setTabVisible(1, visible); }
+bool TOrderFrm::isOrderPageVisible() const { return PageControl1->isTabVisible(1); }
 
 void TOrderFrm::showTotals()
 {
@@ -704,7 +698,7 @@ void TOrderFrm::mmMailChange()
     // The removal arrives through the memo's own event queue and raises
     // this handler again, until the text fits.
     if (length > limit)
-        platform::keyInput().postKey(mmMail, Qt::Key_Backspace, ordering::QStringLiteral("\b"));
+        platform::keyInput().postKey(mmMail, Qt::Key_Backspace, QStringLiteral("\b"));
     lbSymCount->setText(QString::number(length));
     lbSymRem->setText(QString::number(limit - length));
 }
@@ -728,7 +722,7 @@ void TOrderFrm::btClearOrderClick()
     if (!clearedOrder_.empty()) {
         // "Вернуть" is on this page: it stays while there is something to give back.
         setOrderPageVisible(true);
-        showResult(ordering::QStringLiteral("Заказ удалён (%1 поз.). Вернуть его: кнопка «Вернуть» или Ctrl+Z.")
+        showResult(QStringLiteral("Заказ удалён (%1 поз.). Вернуть его: кнопка «Вернуть» или Ctrl+Z.")
                        .arg(clearedOrder_.size()));
     }
     btRestoreOrder->setEnabled(!clearedOrder_.empty());
@@ -758,14 +752,14 @@ void TOrderFrm::btRestoreOrderClick()
     btRestoreOrder->setEnabled(false);
     showTotals();
     setOrderPageVisible(true);
-    showResult(ordering::QStringLiteral("Заказ возвращён: %1 поз. на сумму %2")
+    showResult(QStringLiteral("Заказ возвращён: %1 поз. на сумму %2")
                    .arg(restored)
                    .arg(QLocale(QLocale::Russian, QLocale::Russia).toString(pricing_->orderSum(), 'f', 2)));
 }
 
 void TOrderFrm::clearOrderPage()
 {
-    orderBarPanel(OrderBarPanel::Sum)->setText(ordering::QStringLiteral("0.00"));
+    orderBarPanel(OrderBarPanel::Sum)->setText(QStringLiteral("0.00"));
     setOrderPageVisible(false);
     mmMail->clear();
     tsHeader->setFocus();
@@ -782,7 +776,7 @@ void TOrderFrm::btPrintClick()
     input.quantityField = kZak;
     input.priceField = PriceField();
     input.consignee = config::SettingsAccessors(config::settingsFileName()).GetActiveCustomer();
-    input.payer = services()->lookupSubCustomer(ordering::QStringLiteral("Name")).toString();
+    input.payer = services()->lookupSubCustomer(QStringLiteral("Name")).toString();
     input.orderDate = QDateTime::currentDateTime();
     previewOrder(input, this);
 }
@@ -790,12 +784,12 @@ void TOrderFrm::btPrintClick()
 QString TOrderFrm::createOrderRefusal() const
 {
     if (ordering::pharmacyCodeOf(services()->lookupSubCustomer(kIDRow)) == ordering::kNoPharmacyCode)
-        return ordering::noPharmacyCodeText() + ordering::QStringLiteral(" Заказ сформировать нельзя.");
+        return ordering::noPharmacyCodeText() + QStringLiteral(" Заказ сформировать нельзя.");
     const config::SettingsAccessors settings(config::settingsFileName());
     if (settings.GetActiveCustomerID() == -1)
-        return ordering::QStringLiteral("Заказ сформировать нельзя: не выбран получатель (страница «Инфо»).");
+        return QStringLiteral("Заказ сформировать нельзя: не выбран получатель (страница «Инфо»).");
     if (settings.GetActivePercentID() == -1)
-        return ordering::QStringLiteral("Заказ сформировать нельзя: не выбрана наценка (страница «Инфо»).");
+        return QStringLiteral("Заказ сформировать нельзя: не выбрана наценка (страница «Инфо»).");
     if (pricing_->positionCount() == 0)
         return emptyOrderText();
     return {};
@@ -803,7 +797,7 @@ QString TOrderFrm::createOrderRefusal() const
 
 QString TOrderFrm::emptyOrderText()
 {
-    return ordering::QStringLiteral("Заказ сформировать нельзя: в заказе нет ни одной позиции.");
+    return QStringLiteral("Заказ сформировать нельзя: в заказе нет ни одной позиции.");
 }
 
 void TOrderFrm::showResult(const QString &text)
@@ -831,8 +825,7 @@ void TOrderFrm::acnCreateOrderUpdate()
         return reason.isEmpty();
     });
     const QString tip = windows::withShortcut(
-        reason.isEmpty() ? ordering::QStringLiteral("Сформировать заказ: файл заказа для отправки и запись в архиве")
-                         : reason,
+        reason.isEmpty() ? QStringLiteral("Сформировать заказ: файл заказа для отправки и запись в архиве") : reason,
         kCreateOrderKey);
     if (acnCreateOrder->toolTip() != tip)
         acnCreateOrder->setToolTip(tip);
@@ -884,13 +877,13 @@ void TOrderFrm::acnCreateOrderExecute()
     clearedMessage_.clear();
     btRestoreOrder->setEnabled(false);
     const QLocale russian(QLocale::Russian, QLocale::Russia);
-    QString said = ordering::QStringLiteral("Заказ № %1 сформирован: %2, %3 поз. на сумму %4")
+    QString said = QStringLiteral("Заказ № %1 сформирован: %2, %3 поз. на сумму %4")
                        .arg(created.number)
                        .arg(QDir::toNativeSeparators(created.filePath))
                        .arg(created.positions)
                        .arg(russian.toString(sum, 'f', 2));
     if (!created.recovered.isEmpty())
-        said = created.recovered + ordering::QStringLiteral(" ") + said;
+        said = created.recovered + QStringLiteral(" ") + said;
     showResult(said);
 }
 
@@ -900,7 +893,7 @@ void TOrderFrm::DBGridKeyPress(grid::GridCharEvent *event)
 {
     if (!hasTable())
         return;
-    if (event->text == ordering::QStringLiteral("\r")) {
+    if (event->text == QStringLiteral("\r")) {
         enterCycle();
         return;
     }
@@ -964,7 +957,7 @@ void TOrderFrm::DBGridColEnter()
 
 void TOrderFrm::N1Click()
 {
-    ordering::bool ok = false;
+    bool ok = false;
     const QFont font = QFontDialog::getFont(&ok, QFont(), this);
     if (ok)
         DBGrid->setFont(font);

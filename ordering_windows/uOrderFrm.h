@@ -56,11 +56,11 @@ public:
 
     tables::Table *table() const;
     grid::DBGrid *dbGrid() const { return DBGrid; }
-    ordering::bool hasTable() const;
+    bool hasTable() const;
 
     // The page "Заказ" (page 1) shown or hidden; a hidden active page makes "Инфо" active.
-    void setOrderPageVisible(ordering::bool visible);
-    ordering::bool isOrderPageVisible() const;
+    void setOrderPageVisible(bool visible);
+    bool isOrderPageVisible() const;
 
     const QString &PriceField() const;
     double OrderSum() const;

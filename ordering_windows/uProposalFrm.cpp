@@ -38,7 +38,7 @@ namespace {
 
 QString moneyText(double value) { return QLocale(QLocale::Russian, QLocale::Russia).toString(value, 'f', 2); }
 
-ordering::bool sameFile(const QString &a, const QString &b)
+bool sameFile(const QString &a, const QString &b)
 {
     return QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
 }
@@ -72,23 +72,23 @@ TProposalFrm::TProposalFrm(QWidget *owner, const QString &pricePath, const QStri
 
 void TProposalFrm::buildForm()
 {
-    setObjectName(ordering::QStringLiteral("ProposalFrm"));
+    setObjectName(QStringLiteral("ProposalFrm"));
     resize(860, 420);
 
-    lbMonths = new QLabel(ordering::QStringLiteral("&Месяцев:"), this);
-    lbMonths->setObjectName(ordering::QStringLiteral("lbMonths"));
+    lbMonths = new QLabel(QStringLiteral("&Месяцев:"), this);
+    lbMonths->setObjectName(QStringLiteral("lbMonths"));
     sbMonths = new QSpinBox(this);
-    sbMonths->setObjectName(ordering::QStringLiteral("sbMonths"));
+    sbMonths->setObjectName(QStringLiteral("sbMonths"));
     sbMonths->setRange(ordering::kMinProposalMonths, ordering::kMaxProposalMonths);
     sbMonths->setValue(ordering::kDefaultProposalMonths);
-    sbMonths->setAccessibleName(ordering::QStringLiteral("Месяцев истории заказов"));
-    sbMonths->setToolTip(ordering::QStringLiteral("За сколько последних месяцев брать заказы аптеки (1–24)"));
+    sbMonths->setAccessibleName(QStringLiteral("Месяцев истории заказов"));
+    sbMonths->setToolTip(QStringLiteral("За сколько последних месяцев брать заказы аптеки (1–24)"));
     lbMonths->setBuddy(sbMonths);
 
     model_ = new ProposalModel(this);
     tvProposal = new QTableView(this);
-    tvProposal->setObjectName(ordering::QStringLiteral("tvProposal"));
-    tvProposal->setAccessibleName(ordering::QStringLiteral("Предложение заказа"));
+    tvProposal->setObjectName(QStringLiteral("tvProposal"));
+    tvProposal->setAccessibleName(QStringLiteral("Предложение заказа"));
     tvProposal->setModel(model_);
     tvProposal->setItemDelegate(new ProposalDelegate(tvProposal));
     tvProposal->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -113,15 +113,15 @@ void TProposalFrm::buildForm()
     tvProposal->horizontalHeader()->setSectionResizeMode(ProposalModel::Name, QHeaderView::Stretch);
 
     lbTotal = new QLabel(this);
-    lbTotal->setObjectName(ordering::QStringLiteral("lbTotal"));
+    lbTotal->setObjectName(QStringLiteral("lbTotal"));
     QFont bold = lbTotal->font();
     bold.setBold(true);
     lbTotal->setFont(bold);
-    btTransfer = new QPushButton(ordering::QStringLiteral("&Перенести в заказ"), this);
-    btTransfer->setObjectName(ordering::QStringLiteral("btTransfer"));
-    btTransfer->setToolTip(ordering::QStringLiteral("Добавить предложенные количества в заказ и закрыть окно"));
-    btClose = new QPushButton(ordering::QStringLiteral("&Закрыть"), this);
-    btClose->setObjectName(ordering::QStringLiteral("btClose"));
+    btTransfer = new QPushButton(QStringLiteral("&Перенести в заказ"), this);
+    btTransfer->setObjectName(QStringLiteral("btTransfer"));
+    btTransfer->setToolTip(QStringLiteral("Добавить предложенные количества в заказ и закрыть окно"));
+    btClose = new QPushButton(QStringLiteral("&Закрыть"), this);
+    btClose->setObjectName(QStringLiteral("btClose"));
 
     auto *top = new QHBoxLayout;
     top->addWidget(lbMonths);
@@ -161,8 +161,7 @@ void TProposalFrm::propose()
         tvProposal->scrollToTop();
         tvProposal->horizontalScrollBar()->setValue(0); // the names in sight
     } else
-        showStatus(
-            ordering::QStringLiteral("В архиве нет препаратов, заказанных хотя бы дважды за %1 мес.").arg(months));
+        showStatus(QStringLiteral("В архиве нет препаратов, заказанных хотя бы дважды за %1 мес.").arg(months));
     btTransfer->setEnabled(model_->rowCount() > 0);
 }
 
@@ -174,7 +173,7 @@ void TProposalFrm::showTotal()
     for (const ordering::ProposalLine &line : model_->lines())
         if (line.inPrice && line.proposed > 0)
             ++positions;
-    lbTotal->setText(ordering::QStringLiteral("Итого: %1 поз. на сумму %2")
+    lbTotal->setText(QStringLiteral("Итого: %1 поз. на сумму %2")
                          .arg(positions)
                          .arg(moneyText(ordering::proposalSum(model_->lines()))));
 }
@@ -215,7 +214,7 @@ void TProposalFrm::btTransferClick()
             ++aboveStock;
     }
     if (added.empty()) {
-        showStatus(ordering::QStringLiteral("Нечего переносить: ни одного предложенного количества"));
+        showStatus(QStringLiteral("Нечего переносить: ни одного предложенного количества"));
         return;
     }
     const double sum = ordering::proposalSum(model_->lines());
@@ -231,15 +230,15 @@ void TProposalFrm::btTransferClick()
     }
     if (done == 0) {
         // The order window kept a quantity it could not post: the proposal stays for another try.
-        showStatus(ordering::QStringLiteral("Ничего не перенесено: в окне «ЗАКАЗ» не записано введённое количество"));
+        showStatus(QStringLiteral("Ничего не перенесено: в окне «ЗАКАЗ» не записано введённое количество"));
         return;
     }
-    QString said = ordering::QStringLiteral("В заказ перенесено %1 поз. на сумму %2").arg(done).arg(moneyText(sum));
+    QString said = QStringLiteral("В заказ перенесено %1 поз. на сумму %2").arg(done).arg(moneyText(sum));
     if (done < int(added.size()))
-        said += ordering::QStringLiteral("; не перенесено %1 поз.: прайс-лист сменился, откройте предложение заново")
+        said += QStringLiteral("; не перенесено %1 поз.: прайс-лист сменился, откройте предложение заново")
                     .arg(int(added.size()) - done);
     if (aboveStock > 0)
-        said += ordering::QStringLiteral("; больше, чем в наличии: %1 поз. (отмечены красным)").arg(aboveStock);
+        said += QStringLiteral("; больше, чем в наличии: %1 поз. (отмечены красным)").arg(aboveStock);
     closeWindow();
     if (auto *frame = qobject_cast<QMdiSubWindow *>(order->frame()))
         if (QMdiArea *area = frame->mdiArea())

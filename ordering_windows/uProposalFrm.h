@@ -29,7 +29,7 @@ public:
     TProposalFrm(QWidget *owner, const QString &pricePath, const QString &archiveFolder, windows::MainFrmServices &main,
                  const QDate &today = QDate::currentDate());
 
-    static QString caption() { return ordering::QStringLiteral("ПРЕДЛОЖЕНИЕ"); }
+    static QString caption() { return QStringLiteral("ПРЕДЛОЖЕНИЕ"); }
 
     ProposalModel &model() const { return *model_; }
     // The total line at the bottom.
