@@ -96,9 +96,9 @@ TDblGridFrm::GridsRelease::~GridsRelease()
         detail->setTable(nullptr);
 }
 
-TDblGridFrm::TDblGridFrm(QWidget *owner, const QString &archivePath, const QString &positionsPath,
-                         windows::MainFrmServices *main)
-    : windows::TSaveChildFrm(owner, main)
+TDblGridFrm::TDblGridFrm(windows::MainFrmServices &main, QWidget *owner, const QString &archivePath,
+                         const QString &positionsPath)
+    : windows::TSaveChildFrm(main, owner)
 {
     buildForm();
     openTables(archivePath, positionsPath);

@@ -51,7 +51,7 @@ QString watchedPriceField()
 } // namespace
 
 TFtpFrm::TFtpFrm(windows::MainFrmServices &main, bool fetch, bool invoices)
-    : TSaveChildFrm(main.childParent(), &main), Mode(fetch ? FetchPending : UploadPending), Invoices(invoices),
+    : TSaveChildFrm(main, main.childParent()), Mode(fetch ? FetchPending : UploadPending), Invoices(invoices),
       main_(main)
 {
     setObjectName(QStringLiteral("FtpFrm"));

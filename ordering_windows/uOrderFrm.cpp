@@ -144,8 +144,8 @@ windows::TitleSearch::Rules titleSearchRules()
 
 } // namespace
 
-TOrderFrm::TOrderFrm(QWidget *owner, const QString &caption, const QString &tablePath, windows::MainFrmServices &main)
-    : TSaveChildFrm(owner, &main)
+TOrderFrm::TOrderFrm(windows::MainFrmServices &main, QWidget *owner, const QString &caption, const QString &tablePath)
+    : TSaveChildFrm(main, owner)
 {
     buildForm();
     setWindowTitle(caption);

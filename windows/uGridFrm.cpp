@@ -45,8 +45,8 @@ TitleSearch::Rules titleSearchRules()
 
 } // namespace
 
-TGridFrm::TGridFrm(QWidget *owner, const QString &caption, const QString &tableFile, MainFrmServices *main)
-    : TSaveChildFrm(owner, main)
+TGridFrm::TGridFrm(MainFrmServices &main, QWidget *owner, const QString &caption, const QString &tableFile)
+    : TSaveChildFrm(main, owner)
 {
     setObjectName(QStringLiteral("TGridFrm"));
     setWindowTitle(caption);

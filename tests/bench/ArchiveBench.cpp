@@ -8,6 +8,7 @@
 #include "grid/DBGrid.h"
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
+#include "tests/support/WindowTestSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -81,13 +82,14 @@ void generateArchive(const QString &folder, int orders, int perOrder)
     }
 }
 
-double openMs(const QString &folder, std::unique_ptr<archive::TDblGridFrm> &window)
+double openMs(kx::testsupport::FakeMainFrm &standIn, const QString &folder,
+              std::unique_ptr<archive::TDblGridFrm> &window)
 {
     window.reset();
     QElapsedTimer clock;
     clock.start();
-    window = std::make_unique<archive::TDblGridFrm>(nullptr, folder + QStringLiteral("/Archiv.dbf"),
-                                                    folder + QStringLiteral("/ArchivPos.dbf"), nullptr);
+    window = std::make_unique<archive::TDblGridFrm>(standIn, nullptr, folder + QStringLiteral("/Archiv.dbf"),
+                                                    folder + QStringLiteral("/ArchivPos.dbf"));
     window->resize(900, 600);
     window->show();
     QApplication::processEvents();
@@ -121,9 +123,12 @@ int main(int argc, char **argv)
     out << "generated " << orders << " orders, " << orders * perOrder << " positions in " << clock.elapsed() << " ms\n";
     out.flush();
 
+    kx::testsupport::FakeMainFrm standIn; // every folder is the generated one
+    standIn.folderPath = temp.path() + QStringLiteral("/");
+    standIn.area.hide();
     std::unique_ptr<archive::TDblGridFrm> window;
-    out << "window opened, tags Detail and Statist built: " << openMs(temp.path(), window) << " ms\n";
-    out << "window opened, tags present: " << openMs(temp.path(), window) << " ms ("
+    out << "window opened, tags Detail and Statist built: " << openMs(standIn, temp.path(), window) << " ms\n";
+    out << "window opened, tags present: " << openMs(standIn, temp.path(), window) << " ms ("
         << window->findChild<grid::DBGrid *>(QStringLiteral("DBGridMaster"))->model()->rowCount()
         << " orders this month)\n";
     out.flush();
