@@ -11,6 +11,8 @@
 #include "windows/Captions.h"
 #include "windows/MainFrmServices.h"
 
+#include "schema/PriceFields.h"
+
 #include <QTabWidget>
 
 namespace ordering_windows {
@@ -22,7 +24,7 @@ bool firstRowOrdered(tables::Table &table)
 {
     if (table.isEmpty())
         return false;
-    const tables::Field zak = table.findField(QStringLiteral("Zak"));
+    const tables::Field zak = table.findField(schema::price::kZak);
     return zak.isValid() && !zak.isNull() && zak.asFloat() != 0;
 }
 

@@ -35,6 +35,8 @@
 #include "windows/MainFrmServices.h"
 #include "windows/StatusPanels.h"
 
+#include "schema/PriceFields.h"
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
@@ -67,8 +69,8 @@ namespace ordering_windows {
 
 namespace {
 
-const QString kZak = QStringLiteral("Zak");
-const QString kIDRow = QStringLiteral("IDRow");
+const QString kZak = schema::price::kZak;
+const QString kIDRow = schema::price::kIDRow;
 // The message is spread over the order rows, 50 characters a row.
 constexpr int kMessagePerPosition = 50;
 const QKeySequence kCreateOrderKey(Qt::Key_F9);
@@ -523,9 +525,9 @@ void TOrderFrm::bindTable()
 void TOrderFrm::fillChoices()
 {
     const QString references = services()->folder(windows::WorkFolder::References);
-    FillLookupCombo(cbPay, references + QStringLiteral("WorkScheme.dbf"), MarkupIds, QStringLiteral("IDRow"),
+    FillLookupCombo(cbPay, references + QStringLiteral("WorkScheme.dbf"), MarkupIds, schema::price::kIDRow,
                     QStringLiteral("Procent"));
-    FillLookupCombo(cbPODR, references + QStringLiteral("SubCustomer.dbf"), CustomerIds, QStringLiteral("IDRow"),
+    FillLookupCombo(cbPODR, references + QStringLiteral("SubCustomer.dbf"), CustomerIds, schema::price::kIDRow,
                     QStringLiteral("Name"));
     layoutChoiceRow();
     const config::SettingsAccessors settings(config::settingsFileName());

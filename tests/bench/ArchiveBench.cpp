@@ -6,6 +6,7 @@
 #include "archive/uDblGrid.h"
 #include "config/ProgramFiles.h"
 #include "grid/DBGrid.h"
+#include "schema/ArchiveLayout.h"
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
 #include "tests/support/WindowTestSupport.h"
@@ -31,25 +32,8 @@ void generateArchive(const QString &folder, int orders, int perOrder)
 {
     const QString headerPath = folder + QStringLiteral("/Archiv.dbf");
     const QString positionsPath = folder + QStringLiteral("/ArchivPos.dbf");
-    tables::createTable(headerPath, 4,
-                        {{"IDROW", K::Integer, 10},
-                         {"NUMZ", K::Integer, 10},
-                         {"DATEZ", K::Date},
-                         {"SUMMA", K::Float, 14, 2},
-                         {"PODR", K::String, 60},
-                         {"YEAR", K::Integer, 4},
-                         {"MONTH", K::Integer, 2}},
-                        {.overwrite = true});
-    tables::createTable(positionsPath, 4,
-                        {{"IDROW", K::Integer, 10},
-                         {"PARENT", K::Integer, 10},
-                         {"DRUG", K::Integer, 10},
-                         {"QNT", K::Float, 12, 3},
-                         {"PRICE", K::Float, 12, 2},
-                         {"NAME", K::String, 80},
-                         {"FIRM", K::String, 40},
-                         {"CNTR", K::String, 20}},
-                        {.overwrite = true});
+    tables::createTable(headerPath, schema::archive::kLevel, schema::archive::headerFields(), {.overwrite = true});
+    tables::createTable(positionsPath, schema::archive::kLevel, schema::archive::positionFields(), {.overwrite = true});
     QFile::remove(folder + QStringLiteral("/ArchivPos.mdx"));
     QRandomGenerator rng(11);
     const int drugs = std::max(1, orders * perOrder / 5);
