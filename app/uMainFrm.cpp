@@ -30,6 +30,8 @@
 #include "windows/Captions.h"
 #include "windows/IdleActionUpdater.h"
 
+#include "schema/PriceFields.h"
+
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFrame>
@@ -172,7 +174,7 @@ void TMainFrm::recoverPriceFolder()
 
 void TMainFrm::extendCaption()
 {
-    const QVariant id = lookupSubCustomer(QStringLiteral("IDRow"));
+    const QVariant id = lookupSubCustomer(schema::price::kIDRow);
     if (id.isNull() || !id.isValid())
         return;
     bool numeric = false;

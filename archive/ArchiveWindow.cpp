@@ -13,7 +13,7 @@ TDblGridFrm *OpenArchiveWindow(windows::MainFrmServices &main, const QString &ar
 {
     TDblGridFrm *window = nullptr;
     try {
-        window = new TDblGridFrm(main.childParent(), archivePath, positionsPath, &main);
+        window = new TDblGridFrm(main, main.childParent(), archivePath, positionsPath);
     } catch (const std::exception &error) {
         // A missing or damaged archive table: said plainly, no window.
         platform::messages().showError(kx::userMessage(error), main.childParent());

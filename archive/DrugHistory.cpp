@@ -1,4 +1,5 @@
 #include "DrugHistory.h"
+#include "schema/ArchiveLayout.h"
 
 #include "tables/Table.h"
 #include "tables/TableGuards.h"
@@ -16,7 +17,7 @@ void DrugHistory::add(int year, int month, double quantity)
 void OrderMonths::load(tables::Table &archive)
 {
     months_.clear();
-    const tables::Field id = archive.findField(QStringLiteral("IDRow"));
+    const tables::Field id = archive.findField(schema::archive::kIDRow);
     const tables::Field year = archive.findField(QStringLiteral("Year"));
     const tables::Field month = archive.findField(QStringLiteral("Month"));
     const tables::Field date = archive.findField(QStringLiteral("DateZ"));

@@ -19,6 +19,8 @@
 #include "windows/MainFrmServices.h"
 #include "windows/StatusPanels.h"
 
+#include "schema/PriceFields.h"
+
 #include <QComboBox>
 #include <QDate>
 #include <QFileInfo>
@@ -40,7 +42,7 @@ namespace {
 const QString &kCaption = windows::captions::kArchive;
 const QString kDetailTag = QStringLiteral("Detail");
 const QString kStatistTag = QStringLiteral("Statist");
-const QString kIDRow = QStringLiteral("IDRow");
+const QString kIDRow = schema::price::kIDRow;
 const QString kDrug = QStringLiteral("Drug");
 
 // Status bar panels.
@@ -96,9 +98,9 @@ TDblGridFrm::GridsRelease::~GridsRelease()
         detail->setTable(nullptr);
 }
 
-TDblGridFrm::TDblGridFrm(QWidget *owner, const QString &archivePath, const QString &positionsPath,
-                         windows::MainFrmServices *main)
-    : windows::TSaveChildFrm(owner, main)
+TDblGridFrm::TDblGridFrm(windows::MainFrmServices &main, QWidget *owner, const QString &archivePath,
+                         const QString &positionsPath)
+    : windows::TSaveChildFrm(main, owner)
 {
     buildForm();
     openTables(archivePath, positionsPath);

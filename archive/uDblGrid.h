@@ -36,10 +36,10 @@ namespace archive {
 class TDblGridFrm : public windows::TSaveChildFrm {
     Q_OBJECT
 public:
-    // main: the main window's services, nullptr without a main window. A
-    // table that cannot be opened raises tables::TableError.
-    TDblGridFrm(QWidget *owner, const QString &archivePath, const QString &positionsPath,
-                windows::MainFrmServices *main);
+    // main: the main window's services. A table that cannot be opened
+    // raises tables::TableError.
+    TDblGridFrm(windows::MainFrmServices &main, QWidget *owner, const QString &archivePath,
+                const QString &positionsPath);
     ~TDblGridFrm() override;
 
     tables::Table *archive() const { return archive_.get(); }

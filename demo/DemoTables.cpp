@@ -2,6 +2,7 @@
 
 #include "DemoData.h"
 
+#include "schema/ArchiveLayout.h"
 #include "schema/Catalogue.h"
 #include "tables/LanguageDriver.h"
 #include "tables/Table.h"
@@ -231,25 +232,8 @@ void writeInvoice(const QString &path, const QString &pricePath, int number, con
 void writeArchive(const QString &archivePath, const QString &positionsPath, const QString &pricePath,
                   const QDate &today)
 {
-    create(archivePath,
-           {{QStringLiteral("IDROW"), K::Integer, 10},
-            {QStringLiteral("NUMZ"), K::Integer, 10},
-            {QStringLiteral("DATEZ"), K::Date},
-            {QStringLiteral("SUMMA"), K::Float, 14, 2},
-            {QStringLiteral("PODR"), K::String, 60},
-            {QStringLiteral("YEAR"), K::Integer, 4},
-            {QStringLiteral("MONTH"), K::Integer, 2}},
-           tables::kDefaultCreateLanguageId);
-    create(positionsPath,
-           {{QStringLiteral("IDROW"), K::Integer, 10},
-            {QStringLiteral("PARENT"), K::Integer, 10},
-            {QStringLiteral("DRUG"), K::Integer, 10},
-            {QStringLiteral("QNT"), K::Float, 12, 3},
-            {QStringLiteral("PRICE"), K::Float, 12, 2},
-            {QStringLiteral("NAME"), K::String, 80},
-            {QStringLiteral("FIRM"), K::String, 40},
-            {QStringLiteral("CNTR"), K::String, 20}},
-           tables::kDefaultCreateLanguageId);
+    create(archivePath, schema::archive::headerFields(), tables::kDefaultCreateLanguageId);
+    create(positionsPath, schema::archive::positionFields(), tables::kDefaultCreateLanguageId);
     tables::Table price(pricePath);
     price.setReadOnly(true);
     price.open();

@@ -4,6 +4,8 @@
 #include "tables/FieldCodec.h"
 #include "tables/Table.h"
 
+#include "schema/PriceFields.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -48,7 +50,7 @@ QString changeLine(const QString &kind, const PriceChange &c)
 void PriceFieldsOf::bind(const tables::Table &table, const QString &priceField)
 {
     code = defOf(table, QStringLiteral("CodePst"));
-    zak = defOf(table, QStringLiteral("Zak"));
+    zak = defOf(table, schema::price::kZak);
     stock = defOf(table, QStringLiteral("Qnt"));
     name = defOf(table, QStringLiteral("Name"));
     firm = defOf(table, QStringLiteral("Firm"));

@@ -7,6 +7,8 @@
 
 #include "errors/KxError.h"
 
+#include "schema/ArchiveLayout.h"
+
 #include <QFileInfo>
 
 namespace exchange {
@@ -32,7 +34,7 @@ QSet<qint64> recentlyOrderedDrugs(const QString &archiveFolder, const QDate &sin
         tables::Table headers(headersPath);
         headers.setReadOnly(true);
         headers.open();
-        const tables::FieldDef *id = defOf(headers, QStringLiteral("IDRow"));
+        const tables::FieldDef *id = defOf(headers, schema::archive::kIDRow);
         const tables::FieldDef *date = defOf(headers, QStringLiteral("DateZ"));
         if (!id || !date)
             return drugs;

@@ -1,4 +1,5 @@
 #include "SubCustomerList.h"
+#include "schema/PriceFields.h"
 
 #include "schema/Catalogue.h"
 #include "tables/FileLookup.h"
@@ -15,7 +16,7 @@ QList<int> subCustomerIds(const QString &referencesFolder)
         table.setReadOnly(true);
         table.open();
         ids.reserve(int(table.recordCount()));
-        const tables::Field id = table.field(u"IDRow");
+        const tables::Field id = table.field(schema::price::kIDRow);
         const tables::Field parentGet = table.field(u"ParentGet");
         for (table.first(); !table.eof(); table.next())
             if (parentGet.asBoolean())

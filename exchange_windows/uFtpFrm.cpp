@@ -19,6 +19,8 @@
 #include "windows/Captions.h"
 #include "windows/MainFrmServices.h"
 
+#include "schema/PriceFields.h"
+
 #include <QListWidget>
 #include <QThread>
 #include <QVBoxLayout>
@@ -51,7 +53,7 @@ QString watchedPriceField()
 } // namespace
 
 TFtpFrm::TFtpFrm(windows::MainFrmServices &main, bool fetch, bool invoices)
-    : TSaveChildFrm(main.childParent(), &main), Mode(fetch ? FetchPending : UploadPending), Invoices(invoices),
+    : TSaveChildFrm(main, main.childParent()), Mode(fetch ? FetchPending : UploadPending), Invoices(invoices),
       main_(main)
 {
     setObjectName(QStringLiteral("FtpFrm"));
@@ -163,7 +165,7 @@ void TFtpFrm::startFetch()
 void TFtpFrm::startUpload()
 {
     const QString orders = main_.folder(WorkFolder::Orders);
-    const int pharmacy = ordering::pharmacyCodeOf(main_.lookupSubCustomer(QStringLiteral("IDRow")));
+    const int pharmacy = ordering::pharmacyCodeOf(main_.lookupSubCustomer(schema::price::kIDRow));
     const bool passive = settings().GetPassiveMode();
     exchange::TransferLibrary *library = library_.get();
     runSequence(

@@ -1,4 +1,5 @@
 #include "AddQuantities.h"
+#include "schema/PriceFields.h"
 
 #include "NumberText.h"
 
@@ -22,9 +23,9 @@ int AddQuantities(tables::Table &table, const std::vector<AddedQuantity> &added)
         if (const tables::Field code = table.findField(u"CodePst");
             row.drug != 0 && code.isValid() && code.asInteger() != row.drug)
             continue;
-        const double was = numberOrZero(table.field(u"Zak"));
+        const double was = numberOrZero(table.field(schema::price::kZak));
         table.edit();
-        table.field(u"Zak").setFloat(was + row.quantity);
+        table.field(schema::price::kZak).setFloat(was + row.quantity);
         table.post();
         ++count;
     }

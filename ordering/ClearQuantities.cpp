@@ -1,4 +1,5 @@
 #include "ClearQuantities.h"
+#include "schema/PriceFields.h"
 
 #include "ViewWalk.h"
 
@@ -16,7 +17,7 @@ int ClearQuantities(tables::Table &table, std::vector<ClearedQuantity> *cleared)
     // row whose quantity is empty already is left alone: there is nothing to
     // clear, and a whole price list is mostly such rows.
     std::vector<std::uint32_t> rows;
-    const tables::Field zak = table.field(QStringLiteral("Zak"));
+    const tables::Field zak = table.field(schema::price::kZak);
     forEachRowInView(table, [&](std::uint32_t recno) {
         if (!zak.isNull())
             rows.push_back(recno);
@@ -27,7 +28,7 @@ int ClearQuantities(tables::Table &table, std::vector<ClearedQuantity> *cleared)
             continue;
         const QVariant was = zak.value();
         table.edit();
-        table.field(QStringLiteral("Zak")).clear();
+        table.field(schema::price::kZak).clear();
         table.post();
         if (cleared)
             cleared->push_back({recno, was});
@@ -48,10 +49,10 @@ int RestoreQuantities(tables::Table &table, const std::vector<ClearedQuantity> &
     table.setFiltered(false);
     int count = 0;
     for (const ClearedQuantity &row : cleared) {
-        if (!table.gotoBookmark(row.recno) || !table.field(QStringLiteral("Zak")).isNull())
+        if (!table.gotoBookmark(row.recno) || !table.field(schema::price::kZak).isNull())
             continue;
         table.edit();
-        table.field(QStringLiteral("Zak")).setValue(row.zak);
+        table.field(schema::price::kZak).setValue(row.zak);
         table.post();
         ++count;
     }

@@ -1,4 +1,6 @@
 #include "OrderArchive.h"
+#include "schema/ArchiveLayout.h"
+#include "schema/PriceFields.h"
 
 #include "NumberText.h"
 #include "OrderError.h"
@@ -16,12 +18,12 @@ namespace ordering {
 
 namespace {
 
-const QStringList kHeaderFields{QStringLiteral("IDRow"), QStringLiteral("NumZ"), QStringLiteral("DateZ"),
-                                QStringLiteral("Summa"), QStringLiteral("Podr"), QStringLiteral("Year"),
-                                QStringLiteral("Month")};
-const QStringList kPositionFields{QStringLiteral("IDRow"), QStringLiteral("Parent"), QStringLiteral("Price"),
-                                  QStringLiteral("Qnt"),   QStringLiteral("Name"),   QStringLiteral("Firm"),
-                                  QStringLiteral("Cntr"),  QStringLiteral("Drug")};
+const QStringList kHeaderFields{schema::archive::kIDRow, schema::archive::kNumZ, schema::archive::kDateZ,
+                                schema::archive::kSumma, schema::archive::kPodr, schema::archive::kYear,
+                                schema::archive::kMonth};
+const QStringList kPositionFields{schema::archive::kIDRow, schema::archive::kParent, schema::archive::kPrice,
+                                  schema::archive::kQnt,   schema::archive::kName,   schema::archive::kFirm,
+                                  schema::archive::kCntr,  schema::archive::kDrug};
 
 // A header that counts more records than the file holds: records were lost.
 void requireWhole(tables::Table &table)
@@ -41,7 +43,7 @@ std::int64_t lastId(tables::Table &table)
     table.last();
     if (table.isEmpty())
         return 0;
-    return table.field(QStringLiteral("IDRow")).asInteger();
+    return table.field(schema::archive::kIDRow).asInteger();
 }
 
 } // namespace
@@ -59,9 +61,9 @@ ArchiveNumbers OrderArchive::nextNumbers(const QDateTime &now)
     ArchiveNumbers next;
     headers_.last();
     if (!headers_.isEmpty()) {
-        next.id = headers_.field(QStringLiteral("IDRow")).asInteger() + 1;
-        const bool sameYear = headers_.field(QStringLiteral("DateZ")).asDate().year() == now.date().year();
-        next.number = sameYear ? int(headers_.field(QStringLiteral("NumZ")).asInteger()) + 1 : 1;
+        next.id = headers_.field(schema::archive::kIDRow).asInteger() + 1;
+        const bool sameYear = headers_.field(schema::archive::kDateZ).asDate().year() == now.date().year();
+        next.number = sameYear ? int(headers_.field(schema::archive::kNumZ).asInteger()) + 1 : 1;
     }
     return next;
 }
@@ -73,7 +75,7 @@ double archivedSum(tables::Table &prices, const QString &priceField, const std::
     // The positions archived, not the window's running sum: in the new
     // arrivals view the order holds fewer rows than the sum counts.
     const tables::Field price = prices.field(priceField);
-    const tables::Field zak = prices.field(QStringLiteral("Zak"));
+    const tables::Field zak = prices.field(schema::price::kZak);
     tables::ControlsSuspended suspended(prices);
     double sum = 0;
     for (std::uint32_t recno : rows)
@@ -88,31 +90,31 @@ void OrderArchive::ArchiveOrder(const OrderInput &input, const std::vector<std::
 {
     const double sum = archivedSum(*input.prices, input.priceField, orderedRows);
     headers_.append();
-    headers_.field(QStringLiteral("IDRow")).setInteger(numbers.id);
-    headers_.field(QStringLiteral("NumZ")).setInteger(numbers.number);
-    headers_.field(QStringLiteral("DateZ")).setDate(input.now.date());
-    headers_.field(QStringLiteral("Summa")).setFloat(sum);
-    headers_.field(QStringLiteral("Podr")).setString(input.consignee);
-    headers_.field(QStringLiteral("Year")).setInteger(input.now.date().year());
-    headers_.field(QStringLiteral("Month")).setInteger(input.now.date().month());
+    headers_.field(schema::archive::kIDRow).setInteger(numbers.id);
+    headers_.field(schema::archive::kNumZ).setInteger(numbers.number);
+    headers_.field(schema::archive::kDateZ).setDate(input.now.date());
+    headers_.field(schema::archive::kSumma).setFloat(sum);
+    headers_.field(schema::archive::kPodr).setString(input.consignee);
+    headers_.field(schema::archive::kYear).setInteger(input.now.date().year());
+    headers_.field(schema::archive::kMonth).setInteger(input.now.date().month());
     headers_.post();
     headerPosted_ = true;
 
     tables::Table &prices = *input.prices;
     const tables::Field price = prices.field(input.priceField);
-    const tables::Field zak = prices.field(QStringLiteral("Zak"));
+    const tables::Field zak = prices.field(schema::price::kZak);
     const tables::Field name = prices.field(QStringLiteral("Name"));
     const tables::Field firm = prices.field(QStringLiteral("Firm"));
     const tables::Field country = prices.field(QStringLiteral("Cntr"));
     const tables::Field drug = prices.field(QStringLiteral("CodePst"));
-    tables::Field posId = positions_.field(QStringLiteral("IDRow"));
-    tables::Field parent = positions_.field(QStringLiteral("Parent"));
-    tables::Field posPrice = positions_.field(QStringLiteral("Price"));
-    tables::Field posQnt = positions_.field(QStringLiteral("Qnt"));
-    tables::Field posName = positions_.field(QStringLiteral("Name"));
-    tables::Field posFirm = positions_.field(QStringLiteral("Firm"));
-    tables::Field posCountry = positions_.field(QStringLiteral("Cntr"));
-    tables::Field posDrug = positions_.field(QStringLiteral("Drug"));
+    tables::Field posId = positions_.field(schema::archive::kIDRow);
+    tables::Field parent = positions_.field(schema::archive::kParent);
+    tables::Field posPrice = positions_.field(schema::archive::kPrice);
+    tables::Field posQnt = positions_.field(schema::archive::kQnt);
+    tables::Field posName = positions_.field(schema::archive::kName);
+    tables::Field posFirm = positions_.field(schema::archive::kFirm);
+    tables::Field posCountry = positions_.field(schema::archive::kCntr);
+    tables::Field posDrug = positions_.field(schema::archive::kDrug);
 
     std::int64_t id = lastId(positions_);
     tables::ControlsSuspended suspended(prices);

@@ -5,6 +5,8 @@
 
 #include "tables/Table.h"
 
+#include "schema/PriceFields.h"
+
 #include <QLocale>
 
 namespace ordering {
@@ -22,7 +24,7 @@ QString count(double value) { return generalNumberText(value, russian()); }
 std::vector<OrderedPosition> orderedPositions(tables::Table &prices, const QString &priceField)
 {
     std::vector<OrderedPosition> positions;
-    const tables::Field zak = prices.field(u"Zak");
+    const tables::Field zak = prices.field(schema::price::kZak);
     const tables::Field code = prices.findField(u"CodePst");
     const tables::Field name = prices.findField(u"Name");
     const tables::Field qnt = prices.findField(u"Qnt");

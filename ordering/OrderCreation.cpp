@@ -18,6 +18,8 @@
 #include "tables/TableError.h"
 #include "tables/TableGuards.h"
 
+#include "schema/PriceFields.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -34,7 +36,7 @@ void checkInput(const OrderInput &input)
     if (input.subCustomerId == kNoPharmacyCode)
         throw OrderError(noPharmacyCodeText() + u' ' + kNotCreated);
     requireFields(*input.prices,
-                  {QStringLiteral("Zak"), input.priceField, QStringLiteral("Name"), QStringLiteral("Firm"),
+                  {schema::price::kZak, input.priceField, QStringLiteral("Name"), QStringLiteral("Firm"),
                    QStringLiteral("Cntr"), QStringLiteral("CodePst")});
     if (!QFileInfo(input.ordersFolder).isDir())
         throw OrderError(QStringLiteral("Не найдена папка заказов %1. ").arg(input.ordersFolder) + kNotCreated);
@@ -84,7 +86,7 @@ QStringList fieldNamesOf(const QString &path)
 std::vector<std::uint32_t> orderedRows(tables::Table &prices)
 {
     std::vector<std::uint32_t> rows;
-    const tables::Field zak = prices.field(QStringLiteral("Zak"));
+    const tables::Field zak = prices.field(schema::price::kZak);
     tables::ControlsSuspended suspended(prices);
     forEachRowInView(prices, [&](std::uint32_t recno) {
         if (numberOrZero(zak) != 0)

@@ -4,6 +4,8 @@
 #include "tables/FileLookup.h"
 #include "tables/Table.h"
 
+#include "schema/ArchiveLayout.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -24,7 +26,7 @@ QHash<std::int64_t, OrderHeader> readHeaders(const QString &path, const QDate &s
     tables::Table table(path);
     table.setReadOnly(true);
     table.open();
-    const tables::Field id = table.field(u"IDRow");
+    const tables::Field id = table.field(schema::archive::kIDRow);
     const tables::Field number = table.findField(u"NumZ");
     const tables::Field date = table.findField(u"DateZ");
     const tables::Field year = table.findField(u"Year");

@@ -9,6 +9,8 @@
 #include "tables/TableError.h"
 #include "tables/TableTruncate.h"
 
+#include "schema/PriceFields.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -90,20 +92,19 @@ bool archived(const OrderJournal &j)
     tables::Table headers(j.headersPath);
     headers.setReadOnly(true);
     headers.open();
-    return headers.gotoBookmark(j.headersBefore + 1)
-        && headers.field(QStringLiteral("IDRow")).asInteger() == j.archiveId;
+    return headers.gotoBookmark(j.headersBefore + 1) && headers.field(schema::price::kIDRow).asInteger() == j.archiveId;
 }
 
 void clearRows(const OrderJournal &j)
 {
     tables::Table prices(j.pricesPath);
     prices.open();
-    const tables::Field zak = prices.field(QStringLiteral("Zak"));
+    const tables::Field zak = prices.field(schema::price::kZak);
     for (std::uint32_t recno : j.rows) {
         if (!prices.gotoBookmark(recno) || zak.isNull())
             continue;
         prices.edit();
-        prices.field(QStringLiteral("Zak")).clear();
+        prices.field(schema::price::kZak).clear();
         prices.post();
     }
 }

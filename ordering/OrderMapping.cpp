@@ -5,6 +5,8 @@
 #include "config/IniFile.h"
 #include "tables/FileLookup.h"
 
+#include "schema/PriceFields.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -13,7 +15,7 @@ namespace ordering {
 namespace {
 
 const QString kSection = QStringLiteral("Association");
-const QString kQuantity = QStringLiteral("Zak");
+const QString kQuantity = schema::price::kZak;
 
 [[noreturn]] void refuse(const QString &what) { throw OrderError(what + QStringLiteral(" Заказ не сформирован.")); }
 

@@ -9,6 +9,8 @@
 #include "tables/Table.h"
 #include "tables/TableGuards.h"
 
+#include "schema/PriceFields.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -16,7 +18,7 @@ namespace ordering {
 
 namespace {
 
-const QString kZak = QStringLiteral("Zak");
+const QString kZak = schema::price::kZak;
 const QString kExtra = QStringLiteral("Extra");
 
 std::optional<double> optionalNumber(tables::Table &table, const QString &name)

@@ -7,6 +7,8 @@
 #include "config/SettingsAccessors.h"
 #include "tables/Table.h"
 
+#include "schema/PriceFields.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -32,7 +34,7 @@ PriceFactsByDrug readPriceFacts(tables::Table &prices, const QString &priceField
     const tables::Field code = prices.field(u"CodePst");
     const tables::Field name = prices.findField(u"Name");
     const tables::Field firm = prices.findField(u"Firm");
-    const tables::Field zak = prices.findField(u"Zak");
+    const tables::Field zak = prices.findField(schema::price::kZak);
     const tables::Field qnt = prices.findField(u"Qnt");
     const tables::Field price = priceField.isEmpty() ? tables::Field() : prices.findField(priceField);
     const bool filtered = prices.isFiltered();

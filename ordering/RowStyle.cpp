@@ -1,4 +1,5 @@
 #include "RowStyle.h"
+#include "schema/PriceFields.h"
 
 #include "NumberText.h"
 
@@ -16,7 +17,7 @@ RowFacts rowFactsOf(tables::Table &table)
     const tables::Field newFlag = table.findField(QStringLiteral("NewFlg"));
     if (newFlag.isValid() && !newFlag.isNull())
         row.newFlag = int(newFlag.asInteger());
-    row.quantity = numberOrZero(table.findField(QStringLiteral("Zak")));
+    row.quantity = numberOrZero(table.findField(schema::price::kZak));
     row.available = numberOrZero(table.findField(QStringLiteral("Qnt")));
     return row;
 }

@@ -11,6 +11,8 @@
 #include "windows/Captions.h"
 #include "windows/MainFrmServices.h"
 
+#include "schema/PriceFields.h"
+
 #include <QTabWidget>
 
 namespace ordering_windows {
@@ -22,7 +24,7 @@ bool firstRowOrdered(tables::Table &table)
 {
     if (table.isEmpty())
         return false;
-    const tables::Field zak = table.findField(QStringLiteral("Zak"));
+    const tables::Field zak = table.findField(schema::price::kZak);
     return zak.isValid() && !zak.isNull() && zak.asFloat() != 0;
 }
 
@@ -51,7 +53,7 @@ TOrderFrm *OpenOrderWindow(windows::MainFrmServices &main, OrderWindowMode mode,
 {
     TOrderFrm *window = nullptr;
     try {
-        window = new TOrderFrm(main.childParent(), orderWindowCaption(mode), tablePath, main);
+        window = new TOrderFrm(main, main.childParent(), orderWindowCaption(mode), tablePath);
     } catch (const std::exception &error) {
         // A damaged price table or a malformed entry of properties.ini: said plainly, no window.
         platform::messages().showError(kx::userMessage(error), main.childParent());

@@ -4,13 +4,15 @@
 #include "tables/Field.h"
 #include "tables/TableError.h"
 
+#include "schema/PriceFields.h"
+
 #include <cmath>
 
 namespace ordering_windows {
 
 QString quantityRefusal(const tables::Field &field, const QString &text)
 {
-    if (field.name().compare(QStringLiteral("Zak"), Qt::CaseInsensitive) != 0 || text.trimmed().isEmpty())
+    if (field.name().compare(schema::price::kZak, Qt::CaseInsensitive) != 0 || text.trimmed().isEmpty())
         return {};
     double value = 0;
     try {

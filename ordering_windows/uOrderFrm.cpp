@@ -24,6 +24,7 @@
 #include "platform/KeyInput.h"
 #include "platform/MessageService.h"
 #include "platform/Services.h"
+#include "schema/Catalogue.h"
 #include "tables/FileLookup.h"
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
@@ -33,6 +34,8 @@
 #include "windows/KeyboardHelp.h"
 #include "windows/MainFrmServices.h"
 #include "windows/StatusPanels.h"
+
+#include "schema/PriceFields.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -66,8 +69,8 @@ namespace ordering_windows {
 
 namespace {
 
-const QString kZak = QStringLiteral("Zak");
-const QString kIDRow = QStringLiteral("IDRow");
+const QString kZak = schema::price::kZak;
+const QString kIDRow = schema::price::kIDRow;
 // The message is spread over the order rows, 50 characters a row.
 constexpr int kMessagePerPosition = 50;
 const QKeySequence kCreateOrderKey(Qt::Key_F9);
@@ -143,8 +146,8 @@ windows::TitleSearch::Rules titleSearchRules()
 
 } // namespace
 
-TOrderFrm::TOrderFrm(QWidget *owner, const QString &caption, const QString &tablePath, windows::MainFrmServices &main)
-    : TSaveChildFrm(owner, &main)
+TOrderFrm::TOrderFrm(windows::MainFrmServices &main, QWidget *owner, const QString &caption, const QString &tablePath)
+    : TSaveChildFrm(main, owner)
 {
     buildForm();
     setWindowTitle(caption);
@@ -522,9 +525,9 @@ void TOrderFrm::bindTable()
 void TOrderFrm::fillChoices()
 {
     const QString references = services()->folder(windows::WorkFolder::References);
-    FillLookupCombo(cbPay, references + QStringLiteral("WorkScheme.dbf"), MarkupIds, QStringLiteral("IDRow"),
+    FillLookupCombo(cbPay, references + QStringLiteral("WorkScheme.dbf"), MarkupIds, schema::price::kIDRow,
                     QStringLiteral("Procent"));
-    FillLookupCombo(cbPODR, references + QStringLiteral("SubCustomer.dbf"), CustomerIds, QStringLiteral("IDRow"),
+    FillLookupCombo(cbPODR, references + QStringLiteral("SubCustomer.dbf"), CustomerIds, schema::price::kIDRow,
                     QStringLiteral("Name"));
     layoutChoiceRow();
     const config::SettingsAccessors settings(config::settingsFileName());

@@ -48,10 +48,10 @@ namespace ordering_windows {
 class TOrderFrm : public windows::TSaveChildFrm, private tables::TableObserver {
     Q_OBJECT
 public:
-    // owner: the main window, main: its services. A missing table file is
+    // main: the main window's services, owner: the main window. A missing table file is
     // reported in the main window's status line; the window then has no
     // table and offers no action that needs one.
-    TOrderFrm(QWidget *owner, const QString &caption, const QString &tablePath, windows::MainFrmServices &main);
+    TOrderFrm(windows::MainFrmServices &main, QWidget *owner, const QString &caption, const QString &tablePath);
     ~TOrderFrm() override;
 
     tables::Table *table() const;

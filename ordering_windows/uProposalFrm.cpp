@@ -45,9 +45,9 @@ bool sameFile(const QString &a, const QString &b)
 
 } // namespace
 
-TProposalFrm::TProposalFrm(QWidget *owner, const QString &pricePath, const QString &archiveFolder,
-                           windows::MainFrmServices &main, const QDate &today)
-    : TSaveChildFrm(owner, &main), pricePath_(pricePath), today_(today)
+TProposalFrm::TProposalFrm(windows::MainFrmServices &main, QWidget *owner, const QString &pricePath,
+                           const QString &archiveFolder, const QDate &today)
+    : TSaveChildFrm(main, owner), pricePath_(pricePath), today_(today)
 {
     setWindowTitle(caption());
     buildForm();
@@ -251,7 +251,7 @@ TProposalFrm *OpenProposalWindow(windows::MainFrmServices &main, const QString &
 {
     TProposalFrm *window = nullptr;
     try {
-        window = new TProposalFrm(main.childParent(), pricePath, archiveFolder, main);
+        window = new TProposalFrm(main, main.childParent(), pricePath, archiveFolder);
     } catch (const std::exception &error) {
         platform::messages().showError(kx::userMessage(error), main.childParent());
         return nullptr;

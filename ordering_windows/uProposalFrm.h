@@ -26,7 +26,7 @@ class TProposalFrm : public windows::TSaveChildFrm {
     Q_OBJECT
 public:
     // The archive is read once for the longest choice; the price list once.
-    TProposalFrm(QWidget *owner, const QString &pricePath, const QString &archiveFolder, windows::MainFrmServices &main,
+    TProposalFrm(windows::MainFrmServices &main, QWidget *owner, const QString &pricePath, const QString &archiveFolder,
                  const QDate &today = QDate::currentDate());
 
     static QString caption() { return QStringLiteral("ПРЕДЛОЖЕНИЕ"); }

@@ -52,10 +52,10 @@ void LockName(tables::Table &table) { table.field(f::kName).setReadOnly(true); }
 
 // The names list of N2Click: a table grid window over PharmComP.dbf used as
 // a modal picking list; names added in it get no IDRow.
-std::unique_ptr<windows::TGridFrm> CreatePharmComPWindow(const QString &prescriptionsFolder,
-                                                         windows::MainFrmServices *main)
+std::unique_ptr<windows::TGridFrm> CreatePharmComPWindow(windows::MainFrmServices &main,
+                                                         const QString &prescriptionsFolder)
 {
-    auto list = std::make_unique<windows::TGridFrm>(nullptr, kCaption, prescriptionsFolder + schema::kPharmComP, main);
+    auto list = std::make_unique<windows::TGridFrm>(main, nullptr, kCaption, prescriptionsFolder + schema::kPharmComP);
     list->setMdiChild(false);
     list->hide();
     return list;
@@ -65,8 +65,8 @@ std::unique_ptr<windows::TGridFrm> CreatePharmComPWindow(const QString &prescrip
 
 QString TPharmComp::searchHint() { return QStringLiteral("Для поиска введите компоненты через ;"); }
 
-TPharmComp::TPharmComp(windows::MainFrmServices *main, const QString &prescriptionsFolder)
-    : TSaveChildFrm(nullptr, main), prescriptionsFolder_(prescriptionsFolder)
+TPharmComp::TPharmComp(windows::MainFrmServices &main, const QString &prescriptionsFolder)
+    : TSaveChildFrm(main), prescriptionsFolder_(prescriptionsFolder)
 {
     setObjectName(QStringLiteral("TPharmComp"));
     setWindowTitle(kCaption);
@@ -338,7 +338,7 @@ void TPharmComp::N2Click()
             return;
         QString name;
         {
-            std::unique_ptr<windows::TGridFrm> list = CreatePharmComPWindow(prescriptionsFolder_, services());
+            std::unique_ptr<windows::TGridFrm> list = CreatePharmComPWindow(*services(), prescriptionsFolder_);
             tables::Table *names = list->table();
             if (!names)
                 return; // "Не найден файл " was shown

@@ -40,8 +40,8 @@ void reportError(const std::exception &error, QWidget *parent)
 
 } // namespace
 
-TPrescrFrm::TPrescrFrm(QWidget *owner, const QString &caption, const QString &tableFile, windows::MainFrmServices &main)
-    : TGridFrm(owner, caption, tableFile, &main)
+TPrescrFrm::TPrescrFrm(windows::MainFrmServices &main, QWidget *owner, const QString &caption, const QString &tableFile)
+    : TGridFrm(main, owner, caption, tableFile)
 {
     setObjectName(QStringLiteral("TPrescrFrm"));
     resize(kClientSize);

@@ -22,7 +22,7 @@ namespace prescriptions_windows {
 class TPrescrFrm : public windows::TGridFrm {
     Q_OBJECT
 public:
-    TPrescrFrm(QWidget *owner, const QString &caption, const QString &tableFile, windows::MainFrmServices &main);
+    TPrescrFrm(windows::MainFrmServices &main, QWidget *owner, const QString &caption, const QString &tableFile);
 
     void ActionList1Update() override;
     // The number the next new prescription receives.

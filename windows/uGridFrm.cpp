@@ -8,6 +8,8 @@
 #include "tables/LanguageDriver.h"
 #include "tables/Table.h"
 
+#include "schema/PriceFields.h"
+
 #include <QAction>
 #include <QShortcut>
 #include <QStyle>
@@ -19,7 +21,7 @@ namespace windows {
 
 namespace {
 
-const QString kIDRow = QStringLiteral("IDRow");
+const QString kIDRow = schema::price::kIDRow;
 
 // Only characters from '0' upwards in code page 1251 start or extend the
 // title search: digits, letters and punctuation from ':' on; not the space,
@@ -45,8 +47,8 @@ TitleSearch::Rules titleSearchRules()
 
 } // namespace
 
-TGridFrm::TGridFrm(QWidget *owner, const QString &caption, const QString &tableFile, MainFrmServices *main)
-    : TSaveChildFrm(owner, main)
+TGridFrm::TGridFrm(MainFrmServices &main, QWidget *owner, const QString &caption, const QString &tableFile)
+    : TSaveChildFrm(main, owner)
 {
     setObjectName(QStringLiteral("TGridFrm"));
     setWindowTitle(caption);

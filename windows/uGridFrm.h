@@ -37,10 +37,10 @@ namespace windows {
 class TGridFrm : public TSaveChildFrm, private tables::TableObserver {
     Q_OBJECT
 public:
-    // owner: the main window, or nullptr for a normal (modal) window; main:
-    // its services, nullptr without a main window. A missing table file is
-    // reported; the window then has no table.
-    TGridFrm(QWidget *owner, const QString &caption, const QString &tableFile, MainFrmServices *main);
+    // main: the main window's services; owner: the main window, or nullptr
+    // for a normal (modal) window. A missing table file is reported; the
+    // window then has no table.
+    TGridFrm(MainFrmServices &main, QWidget *owner, const QString &caption, const QString &tableFile);
     ~TGridFrm() override;
 
     // The grid column showing the field (case ignored), -1 when none.

@@ -71,8 +71,8 @@ private:
 
 } // namespace
 
-TSaveChildFrm::TSaveChildFrm(QWidget *owner, MainFrmServices *main)
-    : QWidget(nullptr), services_(main), mdiChild_(owner != nullptr)
+TSaveChildFrm::TSaveChildFrm(MainFrmServices &main, QWidget *owner)
+    : QWidget(nullptr), services_(&main), mdiChild_(owner != nullptr)
 {
     setAttribute(Qt::WA_DeleteOnClose, mdiChild_);
     setFont(QFont(QStringLiteral("Tahoma"), 8));

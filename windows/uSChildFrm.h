@@ -40,10 +40,10 @@ class TSaveChildFrm : public QWidget {
 public:
     enum class ModalResult { None, OK, Cancel };
 
-    // With an owner the window is a child window of the main window; without
-    // one it is a normal window (a modal list, a dialog). `main`: the main
-    // window's services, nullptr without a main window.
-    explicit TSaveChildFrm(QWidget *owner = nullptr, MainFrmServices *main = nullptr);
+    // main: the main window's services. With an owner the window is a child
+    // window of the main window; without one it is a normal window (a modal
+    // list, a dialog).
+    explicit TSaveChildFrm(MainFrmServices &main, QWidget *owner = nullptr);
     ~TSaveChildFrm() override;
 
     // Creation handler: restores the geometry stored under the caption

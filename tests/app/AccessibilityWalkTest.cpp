@@ -200,7 +200,7 @@ TEST_F(AccessibilityWalk, SettingsWindowOnEveryPageAndItsServerDialog)
 
 TEST_F(AccessibilityWalk, DialogsAreDialogsWithNamedControls)
 {
-    prescriptions_windows::TPharmComp components(frm_.get(), folder("Prescription/"));
+    prescriptions_windows::TPharmComp components(*frm_, folder("Prescription/"));
     components.show();
     EXPECT_EQ(unnamedIn(&components), QStringList());
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&components)->role(), QAccessible::Dialog);
@@ -210,7 +210,7 @@ TEST_F(AccessibilityWalk, DialogsAreDialogsWithNamedControls)
     EXPECT_EQ(unnamedIn(&count), QStringList());
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&count)->role(), QAccessible::Dialog);
 
-    windows::TGridFrm list(nullptr, QStringLiteral("Компоненты"), folder("Prescription/PharmComP.dbf"), frm_.get());
+    windows::TGridFrm list(*frm_, nullptr, QStringLiteral("Компоненты"), folder("Prescription/PharmComP.dbf"));
     list.show();
     EXPECT_EQ(unnamedIn(&list), QStringList());
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&list)->role(), QAccessible::Dialog);

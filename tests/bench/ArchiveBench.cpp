@@ -6,8 +6,10 @@
 #include "archive/uDblGrid.h"
 #include "config/ProgramFiles.h"
 #include "grid/DBGrid.h"
+#include "schema/ArchiveLayout.h"
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
+#include "tests/support/WindowTestSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,25 +32,8 @@ void generateArchive(const QString &folder, int orders, int perOrder)
 {
     const QString headerPath = folder + QStringLiteral("/Archiv.dbf");
     const QString positionsPath = folder + QStringLiteral("/ArchivPos.dbf");
-    tables::createTable(headerPath, 4,
-                        {{"IDROW", K::Integer, 10},
-                         {"NUMZ", K::Integer, 10},
-                         {"DATEZ", K::Date},
-                         {"SUMMA", K::Float, 14, 2},
-                         {"PODR", K::String, 60},
-                         {"YEAR", K::Integer, 4},
-                         {"MONTH", K::Integer, 2}},
-                        {.overwrite = true});
-    tables::createTable(positionsPath, 4,
-                        {{"IDROW", K::Integer, 10},
-                         {"PARENT", K::Integer, 10},
-                         {"DRUG", K::Integer, 10},
-                         {"QNT", K::Float, 12, 3},
-                         {"PRICE", K::Float, 12, 2},
-                         {"NAME", K::String, 80},
-                         {"FIRM", K::String, 40},
-                         {"CNTR", K::String, 20}},
-                        {.overwrite = true});
+    tables::createTable(headerPath, schema::archive::kLevel, schema::archive::headerFields(), {.overwrite = true});
+    tables::createTable(positionsPath, schema::archive::kLevel, schema::archive::positionFields(), {.overwrite = true});
     QFile::remove(folder + QStringLiteral("/ArchivPos.mdx"));
     QRandomGenerator rng(11);
     const int drugs = std::max(1, orders * perOrder / 5);
@@ -81,13 +66,14 @@ void generateArchive(const QString &folder, int orders, int perOrder)
     }
 }
 
-double openMs(const QString &folder, std::unique_ptr<archive::TDblGridFrm> &window)
+double openMs(kx::testsupport::FakeMainFrm &standIn, const QString &folder,
+              std::unique_ptr<archive::TDblGridFrm> &window)
 {
     window.reset();
     QElapsedTimer clock;
     clock.start();
-    window = std::make_unique<archive::TDblGridFrm>(nullptr, folder + QStringLiteral("/Archiv.dbf"),
-                                                    folder + QStringLiteral("/ArchivPos.dbf"), nullptr);
+    window = std::make_unique<archive::TDblGridFrm>(standIn, nullptr, folder + QStringLiteral("/Archiv.dbf"),
+                                                    folder + QStringLiteral("/ArchivPos.dbf"));
     window->resize(900, 600);
     window->show();
     QApplication::processEvents();
@@ -121,9 +107,12 @@ int main(int argc, char **argv)
     out << "generated " << orders << " orders, " << orders * perOrder << " positions in " << clock.elapsed() << " ms\n";
     out.flush();
 
+    kx::testsupport::FakeMainFrm standIn; // every folder is the generated one
+    standIn.folderPath = temp.path() + QStringLiteral("/");
+    standIn.area.hide();
     std::unique_ptr<archive::TDblGridFrm> window;
-    out << "window opened, tags Detail and Statist built: " << openMs(temp.path(), window) << " ms\n";
-    out << "window opened, tags present: " << openMs(temp.path(), window) << " ms ("
+    out << "window opened, tags Detail and Statist built: " << openMs(standIn, temp.path(), window) << " ms\n";
+    out << "window opened, tags present: " << openMs(standIn, temp.path(), window) << " ms ("
         << window->findChild<grid::DBGrid *>(QStringLiteral("DBGridMaster"))->model()->rowCount()
         << " orders this month)\n";
     out.flush();

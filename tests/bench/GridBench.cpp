@@ -12,6 +12,7 @@
 #include "grid/TableModel.h"
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
+#include "tests/support/WindowTestSupport.h"
 #include "windows/uGridFrm.h"
 
 #include <QApplication>
@@ -164,6 +165,8 @@ int main(int argc, char **argv)
         out << "rows in view listed: " << listed << " in " << clock.elapsed() << " ms\n";
     }
 
+    kx::testsupport::FakeMainFrm standIn;
+    standIn.area.hide();
     resetPeak();
     const long baseKb = statusValue("VmRSS");
     const long baseAnonKb = statusValue("RssAnon");
@@ -172,7 +175,7 @@ int main(int argc, char **argv)
     // Construct and show, first screen painted.
     double cpu = cpuMs();
     clock.restart();
-    auto window = std::make_unique<windows::TGridFrm>(nullptr, QStringLiteral("ПРАЙС"), path, nullptr);
+    auto window = std::make_unique<windows::TGridFrm>(standIn, nullptr, QStringLiteral("ПРАЙС"), path);
     window->resize(1000, 700);
     window->show();
     QApplication::processEvents();

@@ -10,6 +10,7 @@
 #include "ordering_windows/uOrderFrm.h"
 #include "ordering_windows/uProposalFrm.h"
 #include "platform/fake/FakePlatform.h"
+#include "schema/ArchiveLayout.h"
 #include "tables/LanguageDriver.h"
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
@@ -70,25 +71,10 @@ void generatePrice(const QString &path)
 // A pharmacy orders from about 3 000 drugs of the list, a few that left it.
 void generateArchive(const QString &folder, const std::vector<std::int64_t> &codes)
 {
-    tables::createTable(folder + QStringLiteral("Archiv.dbf"), 4,
-                        {{"IDROW", K::Integer, 10},
-                         {"NUMZ", K::Integer, 10},
-                         {"DATEZ", K::Date},
-                         {"SUMMA", K::Float, 14, 2},
-                         {"PODR", K::String, 60},
-                         {"YEAR", K::Integer, 4},
-                         {"MONTH", K::Integer, 2}},
+    tables::createTable(folder + QStringLiteral("Archiv.dbf"), schema::archive::kLevel, schema::archive::headerFields(),
                         {.overwrite = true});
-    tables::createTable(folder + QStringLiteral("ArchivPos.dbf"), 4,
-                        {{"IDROW", K::Integer, 10},
-                         {"PARENT", K::Integer, 10},
-                         {"DRUG", K::Integer, 10},
-                         {"QNT", K::Float, 12, 3},
-                         {"PRICE", K::Float, 12, 2},
-                         {"NAME", K::String, 80},
-                         {"FIRM", K::String, 40},
-                         {"CNTR", K::String, 20}},
-                        {.overwrite = true});
+    tables::createTable(folder + QStringLiteral("ArchivPos.dbf"), schema::archive::kLevel,
+                        schema::archive::positionFields(), {.overwrite = true});
     QRandomGenerator rng(7);
     const QDate start = QDate::currentDate().addYears(-2);
     tables::Table headers(folder + QStringLiteral("Archiv.dbf"));

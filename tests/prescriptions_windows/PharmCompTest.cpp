@@ -72,7 +72,7 @@ protected:
     }
     std::unique_ptr<TPharmComp> showPicker()
     {
-        auto picker = std::make_unique<TPharmComp>(nullptr, main.folderPath);
+        auto picker = std::make_unique<TPharmComp>(main, main.folderPath);
         picker->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(picker.get()));
         QApplication::setActiveWindow(picker.get());

@@ -86,7 +86,8 @@ protected:
         return out;
     }
 
-    windows::TSaveChildFrm frm;
+    FakeMainFrm main; // stand-in: these windows are shown on their own
+    windows::TSaveChildFrm frm{main};
     std::unique_ptr<tables::Table> table;
     std::unique_ptr<grid::DBGrid> grid;
 };
@@ -208,8 +209,7 @@ TEST_F(Columns, MalformedEntriesRaiseAndTheWindowIsNotOpened)
         open();
         EXPECT_THROW(frm.ApplyColumns(*table, *grid), config::ConfigError);
         grid->setTable(nullptr);
-        EXPECT_THROW(windows::TGridFrm(nullptr, QStringLiteral("Прайс"), file("price.dbf"), nullptr),
-                     config::ConfigError);
+        EXPECT_THROW(windows::TGridFrm(main, nullptr, QStringLiteral("Прайс"), file("price.dbf")), config::ConfigError);
         for (QWidget *w : QApplication::topLevelWidgets())
             EXPECT_EQ(qobject_cast<windows::TGridFrm *>(w), nullptr);
         EXPECT_FALSE(settings().sectionExists(QStringLiteral("Прайс"))); // no geometry of a window never opened
@@ -219,7 +219,7 @@ TEST_F(Columns, MalformedEntriesRaiseAndTheWindowIsNotOpened)
 TEST_F(Columns, SaveColumnsWritesOnlyWhatChanged)
 {
     const auto openWindow = [&] {
-        return std::make_unique<windows::TGridFrm>(nullptr, QStringLiteral("Прайс"), file("price.dbf"), nullptr);
+        return std::make_unique<windows::TGridFrm>(main, nullptr, QStringLiteral("Прайс"), file("price.dbf"));
     };
     // First close: an entry for every visible column, with the defaults.
     entries({{"QNT", "QNT;2;Остаток;N;Y;N;80"}, {"GONE", "GONE;9;Нет;Y;Y;N;10"}});
@@ -264,7 +264,7 @@ TEST_F(Columns, SaveColumnsWritesOnlyWhatChanged)
 
 TEST_F(Columns, MalformedEntryAtCloseIsReportedAndGeometryNotSaved)
 {
-    auto w = std::make_unique<windows::TGridFrm>(nullptr, QStringLiteral("Прайс"), file("price.dbf"), nullptr);
+    auto w = std::make_unique<windows::TGridFrm>(main, nullptr, QStringLiteral("Прайс"), file("price.dbf"));
     w->show();
     properties().writeString(QStringLiteral("price.dbf"), QStringLiteral("NAME"), QStringLiteral("NAME;1;x"));
     w.reset();
@@ -280,7 +280,7 @@ protected:
     // A window that restores its place, shown in the main window's MDI area.
     windows::TSaveChildFrm *openChild(const QString &caption)
     {
-        auto *w = new windows::TSaveChildFrm(&main.area);
+        auto *w = new windows::TSaveChildFrm(main, &main.area);
         w->setWindowTitle(caption);
         w->FormCreate();
         main.showChild(w);
@@ -336,7 +336,7 @@ TEST_F(Geometry, TableWindowSavesButDoesNotRestore)
     createTable(file("ref.dbf"), {{"NAME", K::String}}, {});
     settings().writeInteger(QStringLiteral("Справочник"), QStringLiteral("Top"), 5);
     settings().writeInteger(QStringLiteral("Справочник"), QStringLiteral("Left"), 6);
-    auto *w = new windows::TGridFrm(&main.area, QStringLiteral("Справочник"), file("ref.dbf"), &main);
+    auto *w = new windows::TGridFrm(main, &main.area, QStringLiteral("Справочник"), file("ref.dbf"));
     main.showChild(w);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     EXPECT_NE(w->frame()->geometry().topLeft(), QPoint(6, 5));
@@ -348,7 +348,7 @@ TEST_F(Geometry, TableWindowSavesButDoesNotRestore)
 
 TEST_F(Geometry, LastRefreshDate)
 {
-    windows::TSaveChildFrm w;
+    windows::TSaveChildFrm w(main);
     EXPECT_EQ(w.GetLastRefresh(), QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
     const QDateTime when(QDate(2026, 3, 14), QTime(9, 30, 5));
     settings().writeDateTime(QStringLiteral("FTP"), QStringLiteral("LastRefresh"), when);

@@ -377,7 +377,7 @@ TEST_F(GridWindow, PickingListClosesWithOkOnEnterOrDoubleClick)
     };
     for (const PickCase &c : cases) {
         SCOPED_TRACE(c.name);
-        auto w = std::make_unique<windows::TGridFrm>(nullptr, QStringLiteral("Компоненты"), path, nullptr);
+        auto w = std::make_unique<windows::TGridFrm>(main, nullptr, QStringLiteral("Компоненты"), path);
         EXPECT_FALSE(w->isMdiChild());
         w->detachKeyPress();
         w->dbGrid()->setOption(grid::DBGrid::IncrementalSearch);
@@ -389,7 +389,7 @@ TEST_F(GridWindow, PickingListClosesWithOkOnEnterOrDoubleClick)
         EXPECT_FALSE(w->isVisible());
     }
     // The picked record is the current one; the list's own search found it.
-    auto w = std::make_unique<windows::TGridFrm>(nullptr, QStringLiteral("Компоненты"), path, nullptr);
+    auto w = std::make_unique<windows::TGridFrm>(main, nullptr, QStringLiteral("Компоненты"), path);
     w->detachKeyPress();
     w->dbGrid()->setOption(grid::DBGrid::IncrementalSearch);
     QTimer::singleShot(0, w.get(), [&] {
