@@ -94,7 +94,8 @@ TEST_F(MainFrmKeys, AFocusedToolButtonOpensItsDropDownFromTheKeyboard)
         press(Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), named<QToolButton>(frm_, "tbRefresh"));
     EXPECT_EQ(menuOpenedBy(Qt::Key_Down, Qt::AltModifier, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}),
-              QStringList({QStringLiteral("Обновить"), QStringLiteral("-"), QStringLiteral("Накладные")}));
+              QStringList({QStringLiteral("Обновить"), QStringLiteral("-"), QStringLiteral("Накладные"),
+                           QStringLiteral("-"), QStringLiteral("Изменения прайса...")}));
     EXPECT_EQ(hooks_->calls, QStringList{QStringLiteral("refreshInvoices")});
 }
 

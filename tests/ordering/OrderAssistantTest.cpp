@@ -17,6 +17,25 @@ using namespace kx::testsupport;
 
 namespace {
 
+ordering::OrderedPosition position(std::int64_t drug, double quantity, double price,
+                                   std::optional<double> stock = std::nullopt)
+{
+    ordering::OrderedPosition p;
+    p.drug = drug;
+    p.quantity = quantity;
+    p.price = price;
+    p.stock = stock;
+    return p;
+}
+
+ordering::PriceFacts facts(std::uint32_t recno, const QString &name)
+{
+    ordering::PriceFacts f;
+    f.recno = recno;
+    f.name = name;
+    return f;
+}
+
 const QDate kToday(2026, 12, 13);
 
 struct ArchivedLine {
@@ -123,10 +142,13 @@ TEST(OrderProposal, LinesFromHistoryAndPriceList)
     history.insert(4, drugOrders({{QDate(2026, 10, 3), 3}, {QDate(2026, 10, 20), 3}}));
     history[4].name = QStringLiteral("Исчезнувший");
     ordering::PriceFactsByDrug prices;
-    prices.insert(
-        1, {.recno = 11, .name = QStringLiteral("Бинт"), .firm = QStringLiteral("Ф"), .inOrder = 1, .price = 10.5});
-    prices.insert(2, {.recno = 12, .name = QStringLiteral("Анальгин")});
-    prices.insert(3, {.recno = 13, .name = QStringLiteral("Вата")});
+    ordering::PriceFacts bandageFacts = facts(11, QStringLiteral("Бинт"));
+    bandageFacts.firm = QStringLiteral("Ф");
+    bandageFacts.inOrder = 1;
+    bandageFacts.price = 10.5;
+    prices.insert(1, bandageFacts);
+    prices.insert(2, facts(12, QStringLiteral("Анальгин")));
+    prices.insert(3, facts(13, QStringLiteral("Вата")));
 
     const std::vector<ordering::ProposalLine> lines = ordering::proposeOrder(history, prices, 6, kToday);
     ASSERT_EQ(lines.size(), 2u);
@@ -167,17 +189,17 @@ TEST(OrderCheck, EachRuleAtItsEdge)
         const char *reason; // empty: nothing looks wrong
     };
     const std::vector<Case> cases = {
-        {"below 3 times the usual", {.drug = 1, .quantity = 5, .price = 1}, ""},
-        {"3 times the usual", {.drug = 1, .quantity = 6, .price = 1}, "6 шт., обычно 2 шт."},
-        {"fewer than 3 orders", {.drug = 2, .quantity = 50, .price = 1}, ""},
-        {"ordered 3 days ago", {.drug = 3, .quantity = 1, .price = 1}, "уже заказан"},
-        {"ordered today", {.drug = 4, .quantity = 1, .price = 1}, "уже заказан"},
-        {"sum at the limit", {.drug = 9, .quantity = 2, .price = 5000}, ""},
-        {"sum above the limit", {.drug = 9, .quantity = 2, .price = 5000.01}, "сумма 10 000,02 больше 10 000,00"},
-        {"stock as ordered", {.drug = 9, .quantity = 4, .price = 1, .stock = 4}, ""},
-        {"above the stock", {.drug = 9, .quantity = 5, .price = 1, .stock = 4}, "5 шт., а в наличии 4"},
-        {"stock unknown", {.drug = 9, .quantity = 5, .price = 1}, ""},
-        {"no drug code", {.drug = 0, .quantity = 50, .price = 1}, ""},
+        {"below 3 times the usual", position(1, 5, 1), ""},
+        {"3 times the usual", position(1, 6, 1), "6 шт., обычно 2 шт."},
+        {"fewer than 3 orders", position(2, 50, 1), ""},
+        {"ordered 3 days ago", position(3, 1, 1), "уже заказан"},
+        {"ordered today", position(4, 1, 1), "уже заказан"},
+        {"sum at the limit", position(9, 2, 5000), ""},
+        {"sum above the limit", position(9, 2, 5000.01), "сумма 10 000,02 больше 10 000,00"},
+        {"stock as ordered", position(9, 4, 1, 4), ""},
+        {"above the stock", position(9, 5, 1, 4), "5 шт., а в наличии 4"},
+        {"stock unknown", position(9, 5, 1), ""},
+        {"no drug code", position(0, 50, 1), ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -149,7 +149,7 @@ TEST_F(KeyboardRoad, PriceListToSentOrder)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             auto *w = qobject_cast<exchange_windows::TFtpFrm *>(frm->findChildByCaption(QStringLiteral("FTP")));
-            return w && w->Mode == exchange_windows::TFtpFrm::Started && !w->transferRunning();
+            return w && w->mode() == exchange_windows::TFtpFrm::Started && !w->transferRunning();
         },
         kTransferWaitMs));
     EXPECT_EQ(frm->statusText(), QStringLiteral("Заявки отправлены!"));

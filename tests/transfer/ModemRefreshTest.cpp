@@ -143,12 +143,12 @@ TEST_F(ModemRefresh, RefreshDialsTheStoredNumberAndHangsUpAfterTheTransfer)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             auto *w = qobject_cast<exchange_windows::TFtpFrm *>(frm->findChildByCaption(QStringLiteral("FTP")));
-            return w && w->Mode == exchange_windows::TFtpFrm::Started && !w->transferRunning();
+            return w && w->mode() == exchange_windows::TFtpFrm::Started && !w->transferRunning();
         },
         30000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !frm->childExists(QStringLiteral("FTP")); },
                                 exchange_windows::TFtpFrm::kCloseAfterMs + 2000));
-    EXPECT_TRUE(dial->Timer1.isActive()) << "the countdown runs";
+    EXPECT_TRUE(dial->closeTimer().isActive()) << "the countdown runs";
     platform::ModemDialUp own(pppd.workFolder());
     EXPECT_EQ(own.activeConnections().size(), 1u) << "the line stays up during the countdown";
     ASSERT_TRUE(QTest::qWaitFor([&] { return frm->statusText().contains(QStringLiteral("осталось 1")); }, 3000));
