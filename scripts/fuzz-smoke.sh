@@ -12,13 +12,23 @@ cmake --build build-fuzz -j"$(nproc)" --target fuzz_dbf fuzz_mdx fuzz_expr
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p build-fuzz/artifacts
+# The targets run side by side: a minute of wall time for all three.
+run() {
+  local target=$1
+  mkdir -p "$scratch/$target"
+  build-fuzz/fuzz/fuzz_$target -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+    -artifact_prefix="build-fuzz/artifacts/$target-" -print_final_stats=1 \
+    "$scratch/$target" "fuzz/corpus/$target" >"$scratch/$target.log" 2>&1
+}
+declare -A pids
+for target in dbf mdx expr; do
+  run "$target" &
+  pids[$target]=$!
+done
 status=0
 for target in dbf mdx expr; do
   echo "== fuzz_$target: ${seconds} s"
-  mkdir -p "$scratch/$target"
-  if ! build-fuzz/fuzz/fuzz_$target -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
-      -artifact_prefix="build-fuzz/artifacts/$target-" -print_final_stats=1 \
-      "$scratch/$target" "fuzz/corpus/$target" >"$scratch/$target.log" 2>&1; then
+  if ! wait "${pids[$target]}"; then
     tail -n 40 "$scratch/$target.log"
     status=1
   fi

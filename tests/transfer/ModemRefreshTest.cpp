@@ -32,8 +32,6 @@ namespace {
 using kx::modemtest::SimulatedModem;
 using kx::modemtest::StandInPppd;
 
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
-
 // The system's dialler with the stand-in pppd; the line counts as an
 // internet connection while the dial says it is up.
 class StandInDiallers : public platform::DiallerFactory {
