@@ -32,15 +32,15 @@ const QString kOldExtension = QStringLiteral(".old");
 // Carried columns the new table lacks, with the old column's name and type
 // and the engine's default size. True when the table needs restructuring.
 bool addMissingColumns(tables::Table &oldTable, tables::Table &newTable, const QStringList &carried,
-                       tables::FieldSpecs *specs)
+                       tables::FieldSpecs *fields)
 {
-    *specs = tables::fieldSpecsOf(newTable);
+    *fields = tables::fieldSpecsOf(newTable);
     bool added = false;
     for (const QString &name : carried) {
         if (newTable.hasField(name))
             continue;
         const tables::Field old = oldTable.field(name);
-        specs->push_back({old.name(), old.kind(), 0, 0});
+        fields->push_back({old.name(), old.kind(), 0, 0});
         added = true;
     }
     return added;
@@ -67,8 +67,8 @@ Carried carry(const QString &tablePath, const QString &oldPath, const CarryColum
     };
     auto newTable = std::make_unique<tables::Table>(tablePath);
     newTable->open();
-    tables::FieldSpecs specs;
-    if (addMissingColumns(oldTable, *newTable, columns.carried, &specs)) {
+    tables::FieldSpecs fields;
+    if (addMissingColumns(oldTable, *newTable, columns.carried, &fields)) {
         // The values are found first and written into the restructured copy
         // as it is made: the table is written once.
         std::optional<CarryTransfer> planned;
@@ -80,7 +80,7 @@ Carried carry(const QString &tablePath, const QString &oldPath, const CarryColum
         newTable->close();
         feedback.setStatusText(QStringLiteral("Обновляю структуру таблицы..."));
         feedback.keepResponsive();
-        const QString kept = tables::restructureTable(tablePath, specs, nullptr, planned ? &*planned : nullptr);
+        const QString kept = tables::restructureTable(tablePath, fields, nullptr, planned ? &*planned : nullptr);
         tables::removeTableFiles(kept);
         if (planned) {
             // The restructure synced the table and its index; the renames remain.

@@ -41,25 +41,17 @@ int ClearQuantities(tables::Table &table, std::vector<ClearedQuantity> *cleared)
 
 int RestoreQuantities(tables::Table &table, const std::vector<ClearedQuantity> &cleared)
 {
-    table.checkBrowseMode();
-    tables::ControlsSuspended suspended(table);
-    const tables::Bookmark saved = table.bookmark();
     // The rows left the order's view when they were cleared.
-    const bool filtered = table.isFiltered();
-    table.setFiltered(false);
-    int count = 0;
-    for (const ClearedQuantity &row : cleared) {
-        if (!table.gotoBookmark(row.recno) || !table.field(schema::price::kZak).isNull())
-            continue;
-        table.edit();
-        table.field(schema::price::kZak).setValue(row.zak);
-        table.post();
-        ++count;
-    }
-    table.setFiltered(filtered);
-    if (!table.gotoBookmark(saved))
-        table.first();
-    return count;
+    return changeRowsOutsideTheView(
+        table, cleared, [](const ClearedQuantity &row) { return row.recno; },
+        [&](const ClearedQuantity &row) {
+            if (!table.field(schema::price::kZak).isNull())
+                return false;
+            table.edit();
+            table.field(schema::price::kZak).setValue(row.zak);
+            table.post();
+            return true;
+        });
 }
 
 } // namespace ordering

@@ -2,9 +2,11 @@
 
 #include "PlatformError.h"
 
+#include "files/FileWriteError.h"
+#include "files/WholeFiles.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace platform {
@@ -25,10 +27,12 @@ QString pppdRecordPath(const QString &folder) { return QDir(folder).filePath(QSt
 void writePppdRecord(const QString &folder, const PppdRecord &record)
 {
     const QString path = pppdRecordPath(folder);
-    QSaveFile file(path);
     const QByteArray text = QByteArray::number(record.pid) + '\n' + record.marker.toUtf8() + '\n';
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        throw PlatformError(recordError(path, QStringLiteral("не записан (%1)").arg(file.errorString())));
+    try {
+        files::writeFile(path, text);
+    } catch (const files::FileWriteError &e) {
+        throw PlatformError(recordError(path, QStringLiteral("не записан (%1)").arg(e.message())));
+    }
 }
 
 std::optional<PppdRecord> readPppdRecord(const QString &folder)

@@ -53,14 +53,14 @@ const std::vector<Case> kCases{
 tables::FieldSpecs priceSpecs(bool withZak)
 {
     using tables::FieldKind;
-    tables::FieldSpecs specs{
+    tables::FieldSpecs fields{
         {QStringLiteral("IDRow"), FieldKind::LargeInt, 10},  {QStringLiteral("CodePst"), FieldKind::LargeInt, 10},
         {QStringLiteral("Name"), FieldKind::String, 40},     {QStringLiteral("Firm"), FieldKind::String, 20},
         {QStringLiteral("Qnt"), FieldKind::Float, 10, 0},    {QStringLiteral("Price1"), FieldKind::Float, 12, 2},
         {QStringLiteral("Price2"), FieldKind::Float, 12, 3}, {QStringLiteral("NewFlg"), FieldKind::SmallInt, 1}};
     if (withZak)
-        specs.push_back({QStringLiteral("Zak"), FieldKind::Float, 12, 2});
-    return specs;
+        fields.push_back({QStringLiteral("Zak"), FieldKind::Float, 12, 2});
+    return fields;
 }
 
 void writeLists(const QString &folder, bool newHasZak)

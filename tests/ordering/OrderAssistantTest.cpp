@@ -38,29 +38,12 @@ ordering::PriceFacts facts(std::uint32_t recno, const QString &name)
 
 const QDate kToday(2026, 12, 13);
 
-struct ArchivedLine {
-    int order; // Parent
-    int drug;
-    double quantity;
-};
-
 // An archive of orders (IDRow, NumZ, DateZ) with their positions.
 void writeArchive(const QString &folder, const std::vector<ArchiveHeader> &orders,
                   const std::vector<ArchivedLine> &lines)
 {
     createArchive(folder, orders);
-    tables::Table positions(QDir(folder).filePath(QStringLiteral("ArchivPos.dbf")));
-    positions.open();
-    int id = 0;
-    for (const ArchivedLine &line : lines) {
-        positions.append();
-        positions.field(u"IDRow").setInteger(++id);
-        positions.field(u"Parent").setInteger(line.order);
-        positions.field(u"Drug").setInteger(line.drug);
-        positions.field(u"Qnt").setFloat(line.quantity);
-        positions.field(u"Name").setString(QStringLiteral("Препарат %1").arg(line.drug));
-        positions.post();
-    }
+    appendArchivedLines(folder, lines, QStringLiteral("Препарат "));
 }
 
 ordering::DrugRecord drugOrders(const std::vector<std::pair<QDate, double>> &orders)

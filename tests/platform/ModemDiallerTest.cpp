@@ -2,6 +2,7 @@
 // pseudo-terminal. This machine has no PPP in the kernel (/dev/ppp), so
 // pppd itself is replaced by tests/support/modem/pppd_standin.py: it runs
 // the dialler's chat on the port as pppd does and then reports the link up.
+#include "tests/support/SmallDisk.h"
 #include "tests/support/modem/SimulatedModem.h"
 
 #include "platform/ModemDialUp.h"
@@ -291,6 +292,27 @@ TEST(ModemDialUp, HangsUpALeftPppdAndReportsOneThatStays)
             EXPECT_EQ(own.activeConnections().size(), 1u) << "still listed";
         }
     }
+}
+
+// A record that cannot be written on a full disk is an error naming it; the
+// record before it stays whole.
+TEST(ModemDialUp, ARecordOnAFullDiskIsAnErrorAndTheOldOneStays)
+{
+    const kx::testsupport::SmallDisk disk(64 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason();
+    platform::writePppdRecord(disk.folder(), {4242, QStringLiteral("first")});
+    disk.fill();
+    try {
+        platform::writePppdRecord(disk.folder(), {4343, QStringLiteral("second")});
+        FAIL() << "no error";
+    } catch (const platform::PlatformError &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(platform::pppdRecordPath(disk.folder()))) << e.what();
+    }
+    const std::optional<platform::PppdRecord> kept = platform::readPppdRecord(disk.folder());
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->pid, 4242);
+    EXPECT_EQ(kept->marker, QStringLiteral("first"));
 }
 
 // The record of the program's own pppd: a process that is not that pppd is

@@ -1,6 +1,9 @@
 #include "OrderFixtures.h"
 
+#include "tables/Table.h"
 #include "tables/TableCreate.h"
+
+#include <QDir>
 
 using tables::FieldKind;
 
@@ -118,6 +121,22 @@ Installation::Installation()
 {
     for (const QString &f : {program(), archive(), orders(), price()})
         QDir().mkpath(f);
+}
+
+void appendArchivedLines(const QString &folder, const std::vector<ArchivedLine> &lines, const QString &namePrefix)
+{
+    tables::Table positions(QDir(folder).filePath(QStringLiteral("ArchivPos.dbf")));
+    positions.open();
+    int id = 0;
+    for (const ArchivedLine &line : lines) {
+        positions.append();
+        positions.field(u"IDRow").setInteger(++id);
+        positions.field(u"Parent").setInteger(line.order);
+        positions.field(u"Drug").setInteger(line.drug);
+        positions.field(u"Qnt").setFloat(line.quantity);
+        positions.field(u"Name").setString(namePrefix + QString::number(line.drug));
+        positions.post();
+    }
 }
 
 } // namespace kx::testsupport

@@ -46,6 +46,15 @@ void createArchive(const QString &folder, const std::vector<ArchiveHeader> &head
                    const tables::FieldSpecs &positionFields = {});
 tables::FieldSpecs archivePositionFields();
 
+// Positions appended to ArchivPos.dbf in `folder` (IDRow counted from 1,
+// Parent, Drug, Qnt), each named `namePrefix` and its drug code.
+struct ArchivedLine {
+    int order = 0; // Parent
+    int drug = 0;
+    double quantity = 0;
+};
+void appendArchivedLines(const QString &folder, const std::vector<ArchivedLine> &lines, const QString &namePrefix);
+
 // order.dbf: NumZ, DateZ, CodePst, PayID, Date, Podr, Qnt, Price, PodrCD, Comment and Name.
 tables::FieldSpecs templateFields();
 void createTemplate(const QString &programFolder, const tables::FieldSpecs &fields = templateFields());

@@ -25,12 +25,6 @@ using namespace kx::testsupport;
 
 namespace {
 
-struct ArchivedLine {
-    int order; // Parent
-    int drug;
-    double quantity;
-};
-
 class AssistantMainFrm : public FakeMainFrm {
 public:
     QVariant lookupSubCustomer(const QString &) override { return 1; }
@@ -75,29 +69,18 @@ protected:
         for (const char *name : {"Archiv.dbf", "ArchivPos.dbf", "ArchivPos.mdx"})
             QFile::remove(file(QString::fromLatin1(name)));
         createArchive(dir.path(), orders);
-        tables::Table positions(file(QStringLiteral("ArchivPos.dbf")));
-        positions.open();
-        int id = 0;
-        for (const ArchivedLine &line : lines) {
-            positions.append();
-            positions.field(u"IDRow").setInteger(++id);
-            positions.field(u"Parent").setInteger(line.order);
-            positions.field(u"Drug").setInteger(line.drug);
-            positions.field(u"Qnt").setFloat(line.quantity);
-            positions.field(u"Name").setString(QStringLiteral("Старое имя %1").arg(line.drug));
-            positions.post();
-        }
+        appendArchivedLines(dir.path(), lines, QStringLiteral("Старое имя "));
     }
     void createPrices(const std::vector<PriceRow> &rows)
     {
         QFile::remove(pricePath);
         createPriceTable(pricePath, rows);
         // Names short enough for the "Name" tag.
-        tables::FieldSpecs specs = priceFields();
-        for (tables::FieldSpec &spec : specs)
-            if (spec.name.compare(QStringLiteral("Name"), Qt::CaseInsensitive) == 0)
-                spec.size = 60;
-        QFile::remove(tables::restructureTable(pricePath, specs));
+        tables::FieldSpecs fields = priceFields();
+        for (tables::FieldSpec &def : fields)
+            if (def.name.compare(QStringLiteral("Name"), Qt::CaseInsensitive) == 0)
+                def.size = 60;
+        QFile::remove(tables::restructureTable(pricePath, fields));
         QFile::remove(file(QStringLiteral("price.mdx")));
     }
     ordering_windows::TOrderFrm *open(ordering_windows::OrderWindowMode mode = ordering_windows::OrderWindowMode::Price)
