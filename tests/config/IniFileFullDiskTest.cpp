@@ -22,6 +22,7 @@ using config::SettingsAccessors;
 using kx::testsupport::FailingWrites;
 using kx::testsupport::SinkFault;
 using kx::testsupport::SmallDisk;
+using kx::testsupport::operator""_KiB;
 
 namespace {
 
@@ -86,7 +87,7 @@ void expectEveryWriterRefused(const QString &path, const QString &lead)
 
 TEST(SettingsOnAFullDisk, EveryWriterLeavesEveryLine)
 {
-    SmallDisk disk(64 * 1024);
+    SmallDisk disk(64_KiB);
     if (!disk.mounted())
         GTEST_SKIP() << disk.skipReason();
     const QString path = disk.path(QStringLiteral("KXOrders.ini"));

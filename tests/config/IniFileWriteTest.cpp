@@ -285,7 +285,8 @@ TEST_F(ReadOnlyFolder, AFileThatCannotBeReadIsNotRewritten)
 // first byte changes, so the old text stays whole.
 TEST(WritableFileInReadOnlyFolder, OnAFullDiskKeepsItsText)
 {
-    kx::testsupport::SmallDisk disk(256 * 1024);
+    using kx::testsupport::operator""_KiB;
+    kx::testsupport::SmallDisk disk(256_KiB);
     if (!disk.mounted())
         GTEST_SKIP() << disk.skipReason();
     const QString folder = disk.path(QStringLiteral("program"));

@@ -224,7 +224,8 @@ TEST(UnzipFile, WithoutRoomThePackageStaysAndTheMessageSaysWhatItNeeds)
 // little room is left beyond it; one that does not stays whole.
 TEST(UnpackFolder, OnASmallDiskWhatFitsIsUnpackedAndWhatDoesNotStays)
 {
-    const kx::testsupport::SmallDisk disk(6 << 20);
+    using kx::testsupport::operator""_MiB;
+    const kx::testsupport::SmallDisk disk(6_MiB);
     if (!disk.mounted())
         GTEST_SKIP() << disk.skipReason();
     const QString folder = disk.folder() + u'/';

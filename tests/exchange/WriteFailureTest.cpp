@@ -19,6 +19,7 @@ using namespace exchange_test;
 using kx::testsupport::FailingWrites;
 using kx::testsupport::SinkFault;
 using kx::testsupport::SmallDisk;
+using kx::testsupport::operator""_MiB;
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST(PriceChangesOnAFailingDevice, TheRefreshFailsNamingTheListAndKeepsTheOldCop
 // list and the previous one with the typed quantities stay readable.
 TEST(RefreshOnAFullDisk, ThePriceListStaysReadableAndTheOldCopyStays)
 {
-    SmallDisk disk(1024 * 1024);
+    SmallDisk disk(1_MiB);
     if (!disk.mounted())
         GTEST_SKIP() << disk.skipReason();
     const QString folder = disk.path(QStringLiteral("IN"));

@@ -22,6 +22,7 @@ namespace {
 using kx::testsupport::FailingWrites;
 using kx::testsupport::SinkFault;
 using kx::testsupport::SmallDisk;
+using kx::testsupport::operator""_KiB;
 
 QByteArray bytesOf(const QString &path)
 {
@@ -42,7 +43,7 @@ QStringList namesIn(const QString &folder)
 }
 
 // More than one block of the writer, so that writes happen before commit().
-const QByteArray kLarge = QByteArray(200 * 1024, 'n');
+const QByteArray kLarge = QByteArray(200_KiB, 'n');
 
 struct FaultCase {
     const char *name;
@@ -56,8 +57,8 @@ const QString kGeneral = QStringLiteral("Не удалось записать ф
 
 const FaultCase kFaultCases[] = {
     {"first write, disk full", {SinkFault::Write, ENOSPC, 0, {}}, true, kNoSpace},
-    {"later write, disk full", {SinkFault::Write, ENOSPC, 70 * 1024, {}}, true, kNoSpace},
-    {"last write, quota", {SinkFault::Write, EDQUOT, 199 * 1024, {}}, true, kNoSpace},
+    {"later write, disk full", {SinkFault::Write, ENOSPC, 70_KiB, {}}, true, kNoSpace},
+    {"last write, quota", {SinkFault::Write, EDQUOT, 199_KiB, {}}, true, kNoSpace},
     {"write, i/o error", {SinkFault::Write, EIO, 1000, {}}, true, kGeneral},
     {"flush, disk full", {SinkFault::Flush, ENOSPC, 0, {}}, true, kNoSpace},
     {"sync, i/o error", {SinkFault::Sync, EIO, 0, {}}, true, kGeneral},
@@ -214,7 +215,7 @@ TEST(WholeFiles, AKillLeavesThePreviousFile)
 // The real thing: a file system with no byte free.
 TEST(FullDisk, TheOldFileStaysByteForByte)
 {
-    SmallDisk disk(256 * 1024);
+    SmallDisk disk(256_KiB);
     if (!disk.mounted())
         GTEST_SKIP() << disk.skipReason();
     const QString path = disk.path(QStringLiteral("KXOrders.ini"));
@@ -242,7 +243,7 @@ TEST(FullDisk, TheOldFileStaysByteForByte)
 // A file larger than the disk fails part-way: no half file is left.
 TEST(FullDisk, AStreamLargerThanTheDiskLeavesNoHalfFile)
 {
-    SmallDisk disk(128 * 1024);
+    SmallDisk disk(128_KiB);
     if (!disk.mounted())
         GTEST_SKIP() << disk.skipReason();
     const QString path = disk.path(QStringLiteral("price.dbf"));

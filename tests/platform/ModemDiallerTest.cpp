@@ -26,8 +26,6 @@ using kx::modemtest::StandInPppd;
 using platform::ModemDialler;
 namespace dialstate = platform::dialstate;
 
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
-
 const platform::DialParameters kAccount{QStringLiteral("8-800-100"), QStringLiteral("apteka"),
                                         QStringLiteral("se\"cr\\et")};
 
@@ -298,7 +296,8 @@ TEST(ModemDialUp, HangsUpALeftPppdAndReportsOneThatStays)
 // record before it stays whole.
 TEST(ModemDialUp, ARecordOnAFullDiskIsAnErrorAndTheOldOneStays)
 {
-    const kx::testsupport::SmallDisk disk(64 * 1024);
+    using kx::testsupport::operator""_KiB;
+    const kx::testsupport::SmallDisk disk(64_KiB);
     if (!disk.mounted())
         GTEST_SKIP() << disk.skipReason();
     platform::writePppdRecord(disk.folder(), {4242, QStringLiteral("first")});

@@ -18,6 +18,10 @@
 
 namespace kx::testsupport {
 
+// Sizes of small disks read as they are meant: SmallDisk disk(64_KiB).
+constexpr qint64 operator""_KiB(unsigned long long kibibytes) { return static_cast<qint64>(kibibytes) * 1024; }
+constexpr qint64 operator""_MiB(unsigned long long mebibytes) { return static_cast<qint64>(mebibytes) * 1024 * 1024; }
+
 class SmallDisk {
 public:
     explicit SmallDisk(qint64 bytes)

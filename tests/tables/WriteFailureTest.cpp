@@ -23,6 +23,7 @@ namespace {
 using kx::testsupport::FailingWrites;
 using kx::testsupport::SinkFault;
 using kx::testsupport::SmallDisk;
+using kx::testsupport::operator""_KiB;
 using tables::FieldKind;
 using tables::FieldSpecs;
 using tables::Table;
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, FailingTableWrite,
 // The real thing: a refresh that must restructure on a disk with no byte free.
 TEST(TablesOnAFullDisk, RestructureAndCreateLeaveTheOldTable)
 {
-    SmallDisk disk(512 * 1024);
+    SmallDisk disk(512_KiB);
     if (!disk.mounted())
         GTEST_SKIP() << disk.skipReason();
     const QString price = disk.path(QStringLiteral("price.dbf"));
