@@ -123,6 +123,16 @@ void AtomicFile::write(const char *data, qint64 size)
     buffer_.append(data, qsizetype(size));
 }
 
+void AtomicFile::flush()
+{
+    if (finished_)
+        throw FileWriteError(target_, EBADF, QStringLiteral("Cannot write %1: the file is closed").arg(target_));
+    if (const int error = drain())
+        fail(error, QStringLiteral("Cannot write"));
+    if (const int error = sink_->flush())
+        fail(error, QStringLiteral("Cannot write"));
+}
+
 void AtomicFile::commit()
 {
     if (finished_)

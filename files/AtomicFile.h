@@ -28,6 +28,11 @@ public:
     void write(const char *data, qint64 size);
     void write(const QByteArray &bytes) { write(bytes.constData(), bytes.size()); }
 
+    // Hands every byte written so far to the temporary file, so that a caller
+    // can check it (temporaryPath()) before commit().
+    void flush();
+    const QString &temporaryPath() const { return temp_; }
+
     // Flushes, checks, syncs and renames; the target is replaced in one step.
     void commit();
 

@@ -48,6 +48,19 @@ void removeIfUnlocked(const QString &path)
     ::close(fd);
 }
 
+// Removes the files of `folder` whose writer `writerOfName` names (0: not a
+// temporary) when that writer is gone.
+template <typename WriterOf> void removeStale(const QString &folder, const WriterOf &writerOfName)
+{
+    QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        const pid_t writer = writerOfName(entries.fileName());
+        if (writer != 0 && writer != ::getpid() && processGone(writer))
+            removeIfUnlocked(path);
+    }
+}
+
 } // namespace
 
 QString temporaryPrefix(const QString &target)
@@ -65,17 +78,19 @@ QString temporaryName(const QString &prefix)
 void removeStaleTemporaries(const QString &prefix)
 {
     const QFileInfo start(prefix);
-    const QString lead = start.fileName();
-    QDirIterator entries(start.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
-    while (entries.hasNext()) {
-        const QString path = entries.next();
-        const QString name = entries.fileName();
-        if (!name.startsWith(lead))
-            continue;
-        const pid_t writer = writerOf(QStringView(name).mid(lead.size()));
-        if (writer != 0 && writer != ::getpid() && processGone(writer))
-            removeIfUnlocked(path);
-    }
+    removeStale(start.absolutePath(), [lead = start.fileName()](const QString &name) {
+        return name.startsWith(lead) ? writerOf(QStringView(name).mid(lead.size())) : 0;
+    });
+}
+
+void removeStaleTemporariesIn(const QString &folder)
+{
+    removeStale(folder, [](const QString &name) {
+        if (!name.startsWith(u'.'))
+            return pid_t(0);
+        const qsizetype mark = name.lastIndexOf(QLatin1String(".kx"));
+        return mark > 1 ? writerOf(QStringView(name).mid(mark + 3)) : 0;
+    });
 }
 
 } // namespace files

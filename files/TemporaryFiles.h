@@ -18,4 +18,7 @@ QString temporaryName(const QString &prefix);
 // longer runs and nobody holds the file's lock. Anything else is left alone.
 void removeStaleTemporaries(const QString &prefix);
 
+// The same for every file's temporaries in `folder`.
+void removeStaleTemporariesIn(const QString &folder);
+
 } // namespace files

@@ -5,12 +5,14 @@
 #include "TransferFailure.h"
 
 #include "codepages/CodePage.h"
+#include "files/AtomicFile.h"
 
 #include <QFile>
 #include <QStringDecoder>
 #include <QUrl>
 
 #include <algorithm>
+#include <exception>
 
 namespace transfer {
 
@@ -35,10 +37,25 @@ size_t appendListing(char *data, size_t size, size_t count, void *user)
     return size * count;
 }
 
+// A download's bytes on their way into the local file; a failed write ends
+// the transfer and is raised again once libcurl has returned.
+struct DownloadTarget {
+    files::AtomicFile *file;
+    qint64 written = 0;
+    std::exception_ptr failure;
+};
+
 size_t writeToFile(char *data, size_t size, size_t count, void *user)
 {
-    auto *file = static_cast<QFile *>(user);
-    return file->write(data, qint64(size * count)) == qint64(size * count) ? size * count : 0;
+    auto *target = static_cast<DownloadTarget *>(user);
+    try {
+        target->file->write(data, qint64(size * count));
+    } catch (...) {
+        target->failure = std::current_exception();
+        return 0;
+    }
+    target->written += qint64(size * count);
+    return size * count;
 }
 
 size_t discard(char *, size_t size, size_t count, void *) { return size * count; }
@@ -223,25 +240,27 @@ RemoteFile CurlRemote::stat(const QString &folder, const QString &name)
     return {qint64(length), qint64(modified)};
 }
 
-qint64 CurlRemote::download(const QString &folder, const QString &name, const QString &localPath, qint64 expectedSize)
+qint64 CurlRemote::download(const QString &folder, const QString &name, files::AtomicFile &into, qint64 expectedSize)
 {
-    QFile file(localPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw TransferFailure(QStringLiteral("Не удалось создать файл %1").arg(localPath));
+    DownloadTarget target{&into, 0, {}};
     CurlEasy curl = handle(folder, name, expectedSize);
     ProgressLines lines(info_, QStringLiteral("Получение ") + name, expectedSize);
     curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &lines);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, writeToFile);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &file);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &target);
     curl_easy_setopt(curl.get(), CURLOPT_MAXFILESIZE_LARGE, curl_off_t(kMaxDownloadSize));
     // Read to the end of the data connection: libcurl would otherwise stop at
     // the size the server announced, and a file still being written would
     // arrive cut at that size.
     curl_easy_setopt(curl.get(), CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
-    perform(curl.get(), QStringLiteral("получение ") + name);
-    if (!file.flush())
-        throw TransferFailure(QStringLiteral("Не удалось записать файл %1").arg(localPath));
-    return file.size();
+    try {
+        perform(curl.get(), QStringLiteral("получение ") + name);
+    } catch (const TransferFailure &) {
+        if (target.failure)
+            std::rethrow_exception(target.failure);
+        throw;
+    }
+    return target.written;
 }
 
 void CurlRemote::upload(const QString &localPath, const QString &folder, const QString &name)

@@ -204,7 +204,7 @@ TEST_F(TransferWindow, ClosedDuringTheCallItAsksAndBreaksTheExchangeOffAtOnce)
     EXPECT_EQ(fake.messages().shown.front().text, QStringLiteral("Прервать обмен?"));
     EXPECT_TRUE(lines.contains("Обмен прерван пользователем")) << lines.join(u'|').toStdString();
     EXPECT_EQ(transfer_test::bytesOf(server + "price/price.zip"), price);
-    EXPECT_TRUE(QDir(folder(WorkFolder::Price)).entryList({"*.zip", ".*.part"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(folder(WorkFolder::Price)).entryList({"*.zip", ".*.kx*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(TransferWindow, MissingLibraryIsReportedAndNothingIsPacked)
