@@ -31,10 +31,11 @@ size_t keepAnswer(char *data, size_t size, size_t count, void *user)
 size_t appendListing(char *data, size_t size, size_t count, void *user)
 {
     auto *out = static_cast<QByteArray *>(user);
-    if (out->size() + qint64(size * count) > kMaxListing)
+    const size_t bytes = size * count;
+    if (out->size() + qint64(bytes) > kMaxListing)
         return 0; // a listing this long is not a distributor's folder
-    out->append(data, qsizetype(size * count));
-    return size * count;
+    out->append(data, qsizetype(bytes));
+    return bytes;
 }
 
 // A download's bytes on their way into the local file; a failed write ends
@@ -48,14 +49,15 @@ struct DownloadTarget {
 size_t writeToFile(char *data, size_t size, size_t count, void *user)
 {
     auto *target = static_cast<DownloadTarget *>(user);
+    const size_t bytes = size * count;
     try {
-        target->file->write(data, qint64(size * count));
+        target->file->write(data, qint64(bytes));
     } catch (...) {
         target->failure = std::current_exception();
         return 0;
     }
-    target->written += qint64(size * count);
-    return size * count;
+    target->written += qint64(bytes);
+    return bytes;
 }
 
 size_t discard(char *, size_t size, size_t count, void *) { return size * count; }
@@ -73,7 +75,8 @@ int onProgress(void *lines, curl_off_t, curl_off_t downloaded, curl_off_t, curl_
 
 size_t readFromFile(char *data, size_t size, size_t count, void *user)
 {
-    const qint64 got = static_cast<QFile *>(user)->read(data, qint64(size * count));
+    const size_t room = size * count;
+    const qint64 got = static_cast<QFile *>(user)->read(data, qint64(room));
     return got < 0 ? CURL_READFUNC_ABORT : size_t(got);
 }
 

@@ -20,8 +20,6 @@ using namespace transfer_test;
 using kx::testsupport::SmallDisk;
 using kx::testsupport::operator""_KiB;
 
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
-
 struct Mode {
     const char *name;
     bool ftp;
