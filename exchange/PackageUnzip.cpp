@@ -258,7 +258,12 @@ void extractPackage(const QString &path, const QString &password, ExchangeFeedba
     std::vector<QString> targets;
     for (const PlannedEntry &entry : plan) {
         stopIfAsked(feedback);
-        targets.push_back(tables::findFileNoCase(folder, entry.fileName));
+        // An earlier entry of the same name in another letter case is
+        // replaced, as a file already there would be.
+        const auto same = std::find_if(targets.begin(), targets.end(), [&](const QString &earlier) {
+            return QFileInfo(earlier).fileName().compare(entry.fileName, Qt::CaseInsensitive) == 0;
+        });
+        targets.push_back(same != targets.end() ? *same : tables::findFileNoCase(folder, entry.fileName));
         written.push_back(extractEntry(archive.get(), entry, targets.back(), limits, responsive, feedback));
     }
     stopIfAsked(feedback);

@@ -385,3 +385,17 @@ TEST(UnpackFolder, AnAbortLeavesThePreviousFilesAndKeepsThePackage)
         EXPECT_TRUE(feedback.messages.isEmpty()) << c.name << feedback.messages.join(u'\n').toStdString();
     }
 }
+
+// Two entries of one name in different letter case make one file, the later
+// entry's, as a file already there of that name would be replaced.
+TEST(UnzipFile, EntriesDifferingOnlyInLetterCaseMakeOneFile)
+{
+    Folders f;
+    makePackage(f.folder + QStringLiteral("twice.zip"),
+                {entry(QStringLiteral("PRICE.DBF"), QStringLiteral("first")),
+                 entry(QStringLiteral("price.dbf"), QStringLiteral("second"))});
+    RecordingFeedback feedback;
+    EXPECT_TRUE(UnzipFile(f.folder + QStringLiteral("twice.zip"), QString(), true, feedback));
+    EXPECT_EQ(f.inFolder(), QStringList{QStringLiteral("PRICE.DBF")});
+    EXPECT_EQ(readFile(f.folder + QStringLiteral("PRICE.DBF")), "second");
+}
