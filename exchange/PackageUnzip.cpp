@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -168,14 +169,36 @@ void setModificationTime(const QString &path, time_t mtime)
     ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
 }
 
-void extractEntry(zip_t *archive, const PlannedEntry &entry, const QString &folder, bool executable,
-                  const UnzipLimits &limits, ResponsiveTimer &responsive)
+// Raised when the user asks to stop; nothing of the package is in place yet.
+class Stopped : public ExchangeError {
+public:
+    using ExchangeError::ExchangeError;
+};
+
+void stopIfAsked(ExchangeFeedback &feedback)
+{
+    if (feedback.abortRequested())
+        throw Stopped(QStringLiteral("stopped"));
+}
+
+// A name the system refuses is the package's fault; anything else is the disk's.
+[[noreturn]] void writeTrouble(const files::FileWriteError &e)
+{
+    if (e.systemError() == ENAMETOOLONG || e.systemError() == EINVAL || e.systemError() == EILSEQ)
+        refuse(e.userMessage());
+    diskTrouble(e.userMessage());
+}
+
+// Writes the entry beside the file it replaces; it takes that file's place
+// only with the package's other entries.
+std::unique_ptr<files::AtomicFile> extractEntry(zip_t *archive, const PlannedEntry &entry, const QString &target,
+                                                const UnzipLimits &limits, ResponsiveTimer &responsive,
+                                                ExchangeFeedback &feedback)
 try {
-    const QString target = tables::findFileNoCase(folder, entry.fileName);
     ZipEntry source(zip_fopen_index(archive, entry.index, 0));
     if (!source)
         refuse(QStringLiteral("не читается файл \"%1\" (%2)").arg(entry.fileName, zipErrorText(archive)));
-    files::AtomicFile out(target);
+    auto out = std::make_unique<files::AtomicFile>(target);
     QByteArray block(kReadBlock, Qt::Uninitialized);
     qint64 written = 0;
     for (;;) {
@@ -189,21 +212,29 @@ try {
         // The declared size may lie: the bytes actually written are judged too.
         if (written > entry.size || written > limits.maxEntrySize)
             refuse(QStringLiteral("файл \"%1\" длиннее заявленного").arg(entry.fileName));
-        out.write(block.constData(), got);
+        out->write(block.constData(), got);
         responsive.poll();
+        stopIfAsked(feedback);
     }
     if (written != entry.size)
         refuse(QStringLiteral("файл \"%1\" короче заявленного").arg(entry.fileName));
-    out.commit();
+    out->flush();
+    return out;
+} catch (const files::FileWriteError &e) {
+    writeTrouble(e);
+}
+
+void placeEntry(files::AtomicFile &out, const PlannedEntry &entry, const QString &target, bool executable)
+{
+    try {
+        out.commit();
+    } catch (const files::FileWriteError &e) {
+        writeTrouble(e);
+    }
     if (entry.unixMode)
         QFile::setPermissions(target, permissionsOf(*entry.unixMode, executable));
     if (entry.mtime)
         setModificationTime(target, *entry.mtime);
-} catch (const files::FileWriteError &e) {
-    // A name the system refuses is the package's fault; anything else is the disk's.
-    if (e.systemError() == ENAMETOOLONG || e.systemError() == EINVAL || e.systemError() == EILSEQ)
-        refuse(e.userMessage());
-    diskTrouble(e.userMessage());
 }
 
 bool isProgramFolder(const QString &folder)
@@ -221,9 +252,24 @@ void extractPackage(const QString &path, const QString &password, ExchangeFeedba
     const std::vector<PlannedEntry> plan = planEntries(archive.get(), folder, limits);
     const bool executable = isProgramFolder(folder);
     ResponsiveTimer responsive(feedback);
+    // Every entry is written out before the first replaces its file, so that
+    // an abort leaves the folder as it was (and the package for the next time).
+    std::vector<std::unique_ptr<files::AtomicFile>> written;
+    std::vector<QString> targets;
     for (const PlannedEntry &entry : plan) {
-        extractEntry(archive.get(), entry, folder, executable, limits, responsive);
-        feedback.setStatusText(entry.fileName + QStringLiteral(" распакован"));
+        stopIfAsked(feedback);
+        // An earlier entry of the same name in another letter case is
+        // replaced, as a file already there would be.
+        const auto same = std::find_if(targets.begin(), targets.end(), [&](const QString &earlier) {
+            return QFileInfo(earlier).fileName().compare(entry.fileName, Qt::CaseInsensitive) == 0;
+        });
+        targets.push_back(same != targets.end() ? *same : tables::findFileNoCase(folder, entry.fileName));
+        written.push_back(extractEntry(archive.get(), entry, targets.back(), limits, responsive, feedback));
+    }
+    stopIfAsked(feedback);
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        placeEntry(*written[i], plan[i], targets[i], executable);
+        feedback.setStatusText(plan[i].fileName + QStringLiteral(" распакован"));
         responsive.poll();
     }
 }
@@ -257,6 +303,11 @@ bool UnzipFile(const QString &path, const QString &password, bool deleteAfter, E
     const QString shown = QDir::toNativeSeparators(path);
     try {
         extractPackage(path, password, feedback, limits);
+    } catch (const Stopped &) {
+        throw UnpackAborted(
+            QStringLiteral("Распаковка пакета %1 прервана пользователем. Пакет оставлен на месте и будет "
+                           "распакован при следующем получении; прежние файлы не изменены.")
+                .arg(shown));
     } catch (const DiskTrouble &e) {
         keepForNextAttempt(shown, e.message(), feedback);
         return false;

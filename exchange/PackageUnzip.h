@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ExchangeError.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +25,13 @@ struct UnzipLimits {
     std::function<qint64(const QString &folder)> bytesAvailable;
 };
 
+// The user stopped an unpack (ExchangeFeedback::abortRequested): no file of
+// the package was put in place, the package stays.
+class UnpackAborted : public ExchangeError {
+public:
+    using ExchangeError::ExchangeError;
+};
+
 // Where a package comes from decides what a damaged one becomes.
 enum class PackageOrigin {
     Received, // from the distributor: a damaged package is deleted
@@ -35,7 +44,9 @@ enum class PackageOrigin {
 // status line: name + " распакован" after each file. Each file is written
 // under a temporary name and takes its name only when complete. Every entry
 // is checked before the first one is written, and the disk must have room
-// for them all.
+// for them all; every entry is written out before the first takes its name,
+// so an abort (asked between entries and blocks) changes no file and raises
+// UnpackAborted, keeping the package.
 //
 // A damaged package gives the message "Ошибка при распаковке " + path (with
 // the reason in parentheses) and is deleted, or for an outgoing package moved

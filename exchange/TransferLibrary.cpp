@@ -151,10 +151,14 @@ TransferLibrary::ServerCheck TransferLibrary::checkServer(const TransferLine &li
     constexpr int kFingerprintSize = 128;
     char fingerprint[kFingerprintSize] = {};
     const QByteArray trust = trustFingerprint.toLatin1();
-    const int result = reinterpret_cast<KxCheckFtpServer>(check_)(
-        forwardLine, const_cast<TransferLine *>(&line), url.toUtf8().constData(), user.toUtf8().constData(),
-        password.toUtf8().constData(), passive ? 1 : 0, trust.isEmpty() ? nullptr : trust.constData(), fingerprint,
-        kFingerprintSize);
+    int result = 0;
+    guardedCall([&] {
+        result = reinterpret_cast<KxCheckFtpServer>(check_)(
+            forwardLine, const_cast<TransferLine *>(&line), url.toUtf8().constData(), user.toUtf8().constData(),
+            password.toUtf8().constData(), passive ? 1 : 0, trust.isEmpty() ? nullptr : trust.constData(), fingerprint,
+            kFingerprintSize);
+        return result != 0;
+    });
     ServerCheck check;
     check.result = result == 1 ? ServerCheck::Connected : result == 2 ? ServerCheck::UnknownKey : ServerCheck::Failed;
     if (check.result == ServerCheck::UnknownKey)

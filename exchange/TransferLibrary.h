@@ -37,7 +37,7 @@ public:
     bool getFiles(const TransferLine &line, const QList<int> &ids, bool invoices, bool passive);
     // InternalPutFTPFiles.
     bool putFiles(const TransferLine &line, bool passive);
-    // From any thread: ends a running call at once (it returns false) and
+    // From any thread: ends a running call (the server check too) at once (it returns false) and
     // keeps any later one from starting. A library without the abort export
     // ends its call by its time-outs.
     void abort();

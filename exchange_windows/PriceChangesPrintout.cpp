@@ -57,15 +57,15 @@ QList<PriceChangeLine> priceChangeLines(const exchange::PriceChanges &changes)
     return lines;
 }
 
-QString priceChangesSummary(const exchange::PriceChanges &changes)
+QString priceChangesSummary(const exchange::PriceChanges &changes, const QString &priceCaption)
 {
-    return QStringLiteral("Обновление прайса %1, цены по колонке %2. Изменений: %3, новинок в прайсе: %4")
-        .arg(config::formatIniDateTime(changes.when), changes.priceField)
+    return QStringLiteral("Обновление прайса %1, цены по колонке «%2». Изменений: %3, новинок в прайсе: %4")
+        .arg(config::formatIniDateTime(changes.when), priceCaption)
         .arg(changes.count())
         .arg(changes.newArrivals);
 }
 
-void printPriceChanges(printing::Printer &printer, const exchange::PriceChanges &changes)
+void printPriceChanges(printing::Printer &printer, const exchange::PriceChanges &changes, const QString &priceCaption)
 {
     const auto job = printer.beginJob(QStringLiteral("Изменения прайса"));
     QPainter &painter = job->painter();
@@ -86,7 +86,7 @@ void printPriceChanges(printing::Printer &printer, const exchange::PriceChanges 
         setFont(kLinePoints, false);
         y += lineHeight();
         painter.drawText(QRect(0, y - lineHeight() + lineHeight() / 5, width, lineHeight()), Qt::AlignLeft,
-                         priceChangesSummary(changes));
+                         priceChangesSummary(changes, priceCaption));
         y += lineHeight() * 2;
     };
     header();

@@ -21,11 +21,12 @@ struct PriceChangeLine {
 // left out.
 QList<PriceChangeLine> priceChangeLines(const exchange::PriceChanges &changes);
 
-// "Обновление прайса 13.12.2026 12:00, цены Price3, новинок: 20".
-QString priceChangesSummary(const exchange::PriceChanges &changes);
+// "Обновление прайса 13.12.2026 12:00, цены по колонке «Цена 3». Изменений: 4,
+// новинок в прайсе: 20"; `priceCaption` names the price column as the user knows it.
+QString priceChangesSummary(const exchange::PriceChanges &changes, const QString &priceCaption);
 
 // Prints the list: the summary, then the lines, ruled columns, over as many
 // pages as it needs.
-void printPriceChanges(printing::Printer &printer, const exchange::PriceChanges &changes);
+void printPriceChanges(printing::Printer &printer, const exchange::PriceChanges &changes, const QString &priceCaption);
 
 } // namespace exchange_windows

@@ -178,20 +178,18 @@ void TFtpFrm::startUpload()
         &TFtpFrm::uploadFinished);
 }
 
-namespace {
-
-// The worker's status lines and messages, queued to the window's thread.
+// The worker's status lines and messages, queued to the window's thread; the
+// window's stop request, read by the unpacking between its steps.
 class WorkerFeedback : public exchange::ExchangeFeedback {
 public:
     explicit WorkerFeedback(TFtpFrm &window) : window_(window) {}
     void setStatusText(const QString &text) override { emit window_.statusArrived(text); }
     void showMessage(const QString &text) override { emit window_.messageArrived(text); }
+    bool abortRequested() override { return window_.stopAsked_.load(); }
 
 private:
     TFtpFrm &window_;
 };
-
-} // namespace
 
 void TFtpFrm::runSequence(Sequence sequence, void (TFtpFrm::*finished)(const Outcome &))
 {
@@ -279,6 +277,7 @@ void TFtpFrm::FormClose()
             && platform::messages().askYesNo(QStringLiteral("Прервать обмен?"), QStringLiteral("Обмен"),
                                              platform::MessageIcon::Question, this)) {
             closeWhenDone_ = true;
+            stopAsked_ = true;
             library_->abort();
             main_.setStatusText(QStringLiteral("Обмен прерывается"));
         } else if (!closeWhenDone_) {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -93,6 +94,9 @@ private:
     QThread *worker_ = nullptr;
     bool busy_ = false; // from the first activation to the end of the sequence
     bool closeWhenDone_ = false; // the user broke the exchange off
+    std::atomic<bool> stopAsked_ = false; // the same, for the worker's unpacking
+
+    friend class WorkerFeedback;
 };
 
 // Opens the transfer window inside the main window and shows it.

@@ -1,7 +1,9 @@
 #include "uPriceChangesFrm.h"
 
 #include "PriceChangesPrintout.h"
+#include "PriceColumnCaption.h"
 
+#include "config/ProgramFiles.h"
 #include "platform/MessageService.h"
 #include "platform/PlatformError.h"
 #include "platform/Services.h"
@@ -32,23 +34,26 @@ constexpr int kClientWidth = 720;
 constexpr int kClientHeight = 420;
 enum Column { NameColumn, FirmColumn, WasColumn, IsColumn, PercentColumn, ColumnCount };
 
-QString listPath(windows::MainFrmServices &main)
+// The price table of the price folder, found whatever its letter case.
+QString priceTablePath(windows::MainFrmServices &main)
 {
     const QString folder = main.folder(windows::WorkFolder::Price);
     const QString table = tables::findFileNoCase(folder, schema::kPrice);
-    return exchange::priceChangesPath(QFileInfo::exists(table) ? table : folder + schema::kPrice);
+    return QFileInfo::exists(table) ? table : folder + schema::kPrice;
 }
+
+QString listPath(windows::MainFrmServices &main) { return exchange::priceChangesPath(priceTablePath(main)); }
 
 } // namespace
 
-TPriceChangesFrm::TPriceChangesFrm(const exchange::PriceChanges &changes, QWidget *parent)
-    : QWidget(parent), changes_(changes)
+TPriceChangesFrm::TPriceChangesFrm(const exchange::PriceChanges &changes, QString priceCaption, QWidget *parent)
+    : QWidget(parent), changes_(changes), priceCaption_(std::move(priceCaption))
 {
     setObjectName(QStringLiteral("PriceChangesFrm"));
     setWindowTitle(kCaption);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    lbSummary = new QLabel(priceChangesSummary(changes_), this);
+    lbSummary = new QLabel(priceChangesSummary(changes_, priceCaption_), this);
     lbSummary->setObjectName(QStringLiteral("lbSummary"));
     lbSummary->setWordWrap(true);
 
@@ -121,7 +126,7 @@ void TPriceChangesFrm::btPrintClick()
         QStringLiteral("Изменения прайса"),
         [this](printing::Printer &printer) {
             try {
-                printPriceChanges(printer, changes_);
+                printPriceChanges(printer, changes_, priceCaption_);
             } catch (const platform::PlatformError &e) {
                 platform::messages().showMessage(e.message(), this);
             }
@@ -163,7 +168,9 @@ TPriceChangesFrm *acnPriceChangesExecute(windows::MainFrmServices &main)
         main.setStatusText(why);
         return nullptr;
     }
-    auto *window = new TPriceChangesFrm(*changes, main.childParent());
+    const QString caption = priceColumnCaption(changes->priceField, config::propertiesFileName(),
+                                               QFileInfo(priceTablePath(main)).fileName());
+    auto *window = new TPriceChangesFrm(*changes, caption, main.childParent());
     main.showChild(window);
     window->setFocus();
     return window;

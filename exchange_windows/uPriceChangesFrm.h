@@ -22,7 +22,8 @@ namespace exchange_windows {
 class TPriceChangesFrm : public QWidget {
     Q_OBJECT
 public:
-    TPriceChangesFrm(const exchange::PriceChanges &changes, QWidget *parent);
+    // `priceCaption`: the price column as the order window titles it.
+    TPriceChangesFrm(const exchange::PriceChanges &changes, QString priceCaption, QWidget *parent);
     QSize sizeHint() const override;
 
     QLabel *lbSummary;
@@ -35,6 +36,7 @@ private:
     void btCloseClick();
 
     exchange::PriceChanges changes_;
+    QString priceCaption_;
 };
 
 // The last refresh's list of the price folder, or why there is none (Russian).

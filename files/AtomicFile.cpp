@@ -1,16 +1,17 @@
 #include "AtomicFile.h"
 
 #include "FileWriteError.h"
+#include "TemporaryFiles.h"
 #include "WholeFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,12 +38,12 @@ QString resolvedTarget(const QString &path)
 
 AtomicFile::AtomicFile(const QString &path) : target_(path), final_(resolvedTarget(path))
 {
-    const QFileInfo info(final_);
-    const QString prefix = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".kx");
+    const QString prefix = temporaryPrefix(final_);
+    removeStaleTemporaries(prefix);
     int fd = -1;
     int error = 0;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp_ = prefix + QString::number(QRandomGenerator::global()->generate() % 1000000, 36);
+        temp_ = temporaryName(prefix);
         fd = ::open(QFile::encodeName(temp_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         error = fd < 0 ? errno : 0;
         if (fd < 0 && error != EEXIST)
@@ -54,6 +55,10 @@ AtomicFile::AtomicFile(const QString &path) : target_(path), final_(resolvedTarg
         throw FileWriteError(target_, error,
                              QStringLiteral("Cannot create a new file beside %1: %2").arg(target_, systemText(error)));
     }
+    // Held until the rename, past the sink's close: the mark of a live writer.
+    lock_ = ::dup(fd);
+    if (lock_ >= 0)
+        ::flock(lock_, LOCK_EX | LOCK_NB);
     struct stat old {};
     if (::stat(QFile::encodeName(final_).constData(), &old) == 0)
         ::fchmod(fd, old.st_mode & 07777);
@@ -75,6 +80,14 @@ void AtomicFile::discard()
     sink_.reset();
     if (!temp_.isEmpty())
         ::unlink(QFile::encodeName(temp_).constData());
+    releaseLock();
+}
+
+void AtomicFile::releaseLock()
+{
+    if (lock_ >= 0)
+        ::close(lock_);
+    lock_ = -1;
 }
 
 void AtomicFile::fail(int error, const QString &what)
@@ -110,6 +123,16 @@ void AtomicFile::write(const char *data, qint64 size)
     buffer_.append(data, qsizetype(size));
 }
 
+void AtomicFile::flush()
+{
+    if (finished_)
+        throw FileWriteError(target_, EBADF, QStringLiteral("Cannot write %1: the file is closed").arg(target_));
+    if (const int error = drain())
+        fail(error, QStringLiteral("Cannot write"));
+    if (const int error = sink_->flush())
+        fail(error, QStringLiteral("Cannot write"));
+}
+
 void AtomicFile::commit()
 {
     if (finished_)
@@ -127,6 +150,7 @@ void AtomicFile::commit()
     if (std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(final_).constData()) != 0)
         fail(errno, QStringLiteral("Cannot replace"));
     finished_ = true;
+    releaseLock();
     syncFolderOf(final_);
 }
 

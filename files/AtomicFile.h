@@ -13,7 +13,8 @@ namespace files {
 // which takes the target's name only when every byte is written, flushed and
 // on the disk. Any failure removes the temporary file, leaves the target as
 // it was and raises FileWriteError; so does destroying the object before
-// commit(). The new file gets the old one's permissions (a new one those of
+// commit(). A temporary left by a killed writer goes with the next write of
+// the same target. The new file gets the old one's permissions (a new one those of
 // the umask); a link is followed and its target replaced.
 class AtomicFile {
 public:
@@ -27,12 +28,18 @@ public:
     void write(const char *data, qint64 size);
     void write(const QByteArray &bytes) { write(bytes.constData(), bytes.size()); }
 
+    // Hands every byte written so far to the temporary file, so that a caller
+    // can check it (temporaryPath()) before commit().
+    void flush();
+    const QString &temporaryPath() const { return temp_; }
+
     // Flushes, checks, syncs and renames; the target is replaced in one step.
     void commit();
 
 private:
     [[noreturn]] void fail(int error, const QString &what);
     void discard();
+    void releaseLock();
     int drain();
 
     QString target_; // as given, for messages
@@ -40,6 +47,7 @@ private:
     QString temp_;
     std::unique_ptr<FileSink> sink_;
     QByteArray buffer_;
+    int lock_ = -1;
     bool finished_ = false;
 };
 

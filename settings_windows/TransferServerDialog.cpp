@@ -8,7 +8,6 @@
 #include "platform/MessageService.h"
 #include "platform/Services.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -81,38 +80,47 @@ void TransferServerDialog::accept()
 
 void TransferServerDialog::checkServer()
 {
+    if (!btCheckServer->isEnabled())
+        return;
+    checkedUrl_ = edServerUrl->text().trimmed();
+    startCheck(QString());
+}
+
+void TransferServerDialog::startCheck(const QString &trustFingerprint)
+{
+    btCheckServer->setEnabled(false);
+    ServerCheckRun *run =
+        ServerCheckRun::start({checkedUrl_, edServerUser->text(), edServerPassword->text(), trustFingerprint});
+    // Tied to the dialog: closed meanwhile, it hears nothing.
+    connect(run, &ServerCheckRun::finished, this, &TransferServerDialog::checkEnded);
+}
+
+void TransferServerDialog::checkEnded(const ServerCheckRun::Result &result)
+{
     using Check = exchange::TransferLibrary::ServerCheck;
-    QStringList lines;
-    const exchange::TransferLine line = [&](const QString &text) { lines << text; };
-    try {
-        // A short check in the dialog's own thread: the cursor says it waits.
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        exchange::TransferLibrary library;
-        const QString url = edServerUrl->text().trimmed(), user = edServerUser->text(),
-                      password = edServerPassword->text();
-        Check check = library.checkServer(line, url, user, password, true);
-        if (check.result == Check::UnknownKey) {
-            QApplication::restoreOverrideCursor();
-            const bool trusted = platform::messages().askYesNo(
-                QStringLiteral("Сервер %1 предъявил ключ, которого нет среди известных:\n%2\n\nСверьте его с "
-                               "ключом, который сообщил поставщик. Принять этот ключ?")
-                    .arg(url, check.fingerprint),
-                QStringLiteral("Ключ сервера"), platform::MessageIcon::Question, this);
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            if (!trusted)
-                return;
-            lines.clear();
-            check = library.checkServer(line, url, user, password, true, check.fingerprint);
-        }
-        if (check.result == Check::Connected)
-            platform::messages().showMessage(lines.join(u'\n'), this);
-        else
-            platform::messages().showError(QStringLiteral("Нет соединения с сервером обмена:\n") + lines.join(u'\n'),
-                                           this);
-    } catch (const std::exception &error) {
-        platform::messages().showError(kx::userMessage(error), this);
+    btCheckServer->setEnabled(true);
+    auto told = qScopeGuard([this] { emit checkFinished(); });
+    if (!result.error.isEmpty()) {
+        platform::messages().showError(result.error, this);
+        return;
     }
+    if (result.check.result == Check::UnknownKey) {
+        const bool trusted = platform::messages().askYesNo(
+            QStringLiteral("Сервер %1 предъявил ключ, которого нет среди известных:\n%2\n\nСверьте его с "
+                           "ключом, который сообщил поставщик. Принять этот ключ?")
+                .arg(checkedUrl_, result.check.fingerprint),
+            QStringLiteral("Ключ сервера"), platform::MessageIcon::Question, this);
+        if (trusted) {
+            told.dismiss();
+            startCheck(result.check.fingerprint);
+        }
+        return;
+    }
+    if (result.check.result == Check::Connected)
+        platform::messages().showMessage(result.lines.join(u'\n'), this);
+    else
+        platform::messages().showError(QStringLiteral("Нет соединения с сервером обмена:\n") + result.lines.join(u'\n'),
+                                       this);
 }
 
 } // namespace settings_windows

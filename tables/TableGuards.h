@@ -34,4 +34,41 @@ private:
     std::function<void(Table &)> handler_;
 };
 
+// The view's filter off and the cursor's place kept for a scope. Leaving
+// the scope by an exception (a post that failed) drops the failed edit and
+// still puts filter and cursor back, so the window keeps showing its view.
+class ViewSetAside {
+public:
+    explicit ViewSetAside(Table &table) : table_(table), saved_(table.bookmark()), filtered_(table.isFiltered())
+    {
+        table_.setFiltered(false);
+    }
+    ~ViewSetAside()
+    {
+        if (restored_)
+            return;
+        try {
+            table_.cancel();
+            restore();
+        } catch (...) { // NOLINT(bugprone-empty-catch): the first error is the one the user reads
+        }
+    }
+    ViewSetAside(const ViewSetAside &) = delete;
+    ViewSetAside &operator=(const ViewSetAside &) = delete;
+
+    void restore()
+    {
+        restored_ = true;
+        table_.setFiltered(filtered_);
+        if (!table_.gotoBookmark(saved_))
+            table_.first();
+    }
+
+private:
+    Table &table_;
+    Bookmark saved_;
+    bool filtered_;
+    bool restored_ = false;
+};
+
 } // namespace tables

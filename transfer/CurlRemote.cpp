@@ -5,12 +5,14 @@
 #include "TransferFailure.h"
 
 #include "codepages/CodePage.h"
+#include "files/AtomicFile.h"
 
 #include <QFile>
 #include <QStringDecoder>
 #include <QUrl>
 
 #include <algorithm>
+#include <exception>
 
 namespace transfer {
 
@@ -29,16 +31,33 @@ size_t keepAnswer(char *data, size_t size, size_t count, void *user)
 size_t appendListing(char *data, size_t size, size_t count, void *user)
 {
     auto *out = static_cast<QByteArray *>(user);
-    if (out->size() + qint64(size * count) > kMaxListing)
+    const size_t bytes = size * count;
+    if (out->size() + qint64(bytes) > kMaxListing)
         return 0; // a listing this long is not a distributor's folder
-    out->append(data, qsizetype(size * count));
-    return size * count;
+    out->append(data, qsizetype(bytes));
+    return bytes;
 }
+
+// A download's bytes on their way into the local file; a failed write ends
+// the transfer and is raised again once libcurl has returned.
+struct DownloadTarget {
+    files::AtomicFile *file;
+    qint64 written = 0;
+    std::exception_ptr failure;
+};
 
 size_t writeToFile(char *data, size_t size, size_t count, void *user)
 {
-    auto *file = static_cast<QFile *>(user);
-    return file->write(data, qint64(size * count)) == qint64(size * count) ? size * count : 0;
+    auto *target = static_cast<DownloadTarget *>(user);
+    const size_t bytes = size * count;
+    try {
+        target->file->write(data, qint64(bytes));
+    } catch (...) {
+        target->failure = std::current_exception();
+        return 0;
+    }
+    target->written += qint64(bytes);
+    return bytes;
 }
 
 size_t discard(char *, size_t size, size_t count, void *) { return size * count; }
@@ -56,7 +75,8 @@ int onProgress(void *lines, curl_off_t, curl_off_t downloaded, curl_off_t, curl_
 
 size_t readFromFile(char *data, size_t size, size_t count, void *user)
 {
-    const qint64 got = static_cast<QFile *>(user)->read(data, qint64(size * count));
+    const size_t room = size * count;
+    const qint64 got = static_cast<QFile *>(user)->read(data, qint64(room));
     return got < 0 ? CURL_READFUNC_ABORT : size_t(got);
 }
 
@@ -223,25 +243,27 @@ RemoteFile CurlRemote::stat(const QString &folder, const QString &name)
     return {qint64(length), qint64(modified)};
 }
 
-qint64 CurlRemote::download(const QString &folder, const QString &name, const QString &localPath, qint64 expectedSize)
+qint64 CurlRemote::download(const QString &folder, const QString &name, files::AtomicFile &into, qint64 expectedSize)
 {
-    QFile file(localPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw TransferFailure(QStringLiteral("Не удалось создать файл %1").arg(localPath));
+    DownloadTarget target{&into, 0, {}};
     CurlEasy curl = handle(folder, name, expectedSize);
     ProgressLines lines(info_, QStringLiteral("Получение ") + name, expectedSize);
     curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &lines);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, writeToFile);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &file);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &target);
     curl_easy_setopt(curl.get(), CURLOPT_MAXFILESIZE_LARGE, curl_off_t(kMaxDownloadSize));
     // Read to the end of the data connection: libcurl would otherwise stop at
     // the size the server announced, and a file still being written would
     // arrive cut at that size.
     curl_easy_setopt(curl.get(), CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
-    perform(curl.get(), QStringLiteral("получение ") + name);
-    if (!file.flush())
-        throw TransferFailure(QStringLiteral("Не удалось записать файл %1").arg(localPath));
-    return file.size();
+    try {
+        perform(curl.get(), QStringLiteral("получение ") + name);
+    } catch (const TransferFailure &) {
+        if (target.failure)
+            std::rethrow_exception(target.failure);
+        throw;
+    }
+    return target.written;
 }
 
 void CurlRemote::upload(const QString &localPath, const QString &folder, const QString &name)

@@ -24,7 +24,7 @@ public:
 
     QStringList list(const QString &folder) override;
     RemoteFile stat(const QString &folder, const QString &name) override;
-    qint64 download(const QString &folder, const QString &name, const QString &localPath, qint64 expectedSize) override;
+    qint64 download(const QString &folder, const QString &name, files::AtomicFile &into, qint64 expectedSize) override;
     void upload(const QString &localPath, const QString &folder, const QString &name) override;
     void rename(const QString &folder, const QString &from, const QString &to) override;
     void remove(const QString &folder, const QString &name) override;

@@ -6,6 +6,9 @@
 
 #include "config/IniFile.h"
 #include "config/SettingsKeys.h"
+#include "files/AtomicFile.h"
+#include "files/FileWriteError.h"
+#include "files/TemporaryFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -79,12 +82,13 @@ bool fetchOne(Remote &remote, const Job &job, const QString &name, const QString
         throw TransferFailure(QStringLiteral("Ошибка: файл %1 слишком велик (%2 байт)").arg(name).arg(before.size));
     QDir().mkpath(job.localFolder);
     const QString target = job.localFolder + localName;
-    const QString partial = job.localFolder + u'.' + localName + QStringLiteral(".part");
     try {
-        const qint64 got = remote.download(job.remoteFolder, name, partial, before.size);
+        // Written whole beside the target and put in its place only once checked.
+        files::AtomicFile file(target);
+        const qint64 got = remote.download(job.remoteFolder, name, file, before.size);
+        file.flush();
         const RemoteFile after = remote.stat(job.remoteFolder, name);
-        if (got != before.size || after != before || !isWholePackage(partial)) {
-            QFile::remove(partial);
+        if (got != before.size || after != before || !isWholePackage(file.temporaryPath())) {
             info(QStringLiteral("Файл %1 поставщик ещё записывает (получено %2 байт, на сервере %3): он остаётся "
                                 "на сервере до следующего получения")
                      .arg(name)
@@ -92,12 +96,9 @@ bool fetchOne(Remote &remote, const Job &job, const QString &name, const QString
                      .arg(after.size));
             return false;
         }
-        QFile::remove(target);
-        if (!QFile::rename(partial, target))
-            throw TransferFailure(QStringLiteral("Ошибка: не удалось сохранить %1").arg(target));
-    } catch (...) {
-        QFile::remove(partial);
-        throw;
+        file.commit();
+    } catch (const files::FileWriteError &e) {
+        throw TransferFailure(QStringLiteral("Ошибка: ") + e.userMessage());
     }
     if (localName == name)
         info(QStringLiteral("Получен %1 (%2 байт)").arg(name).arg(before.size));
@@ -131,6 +132,8 @@ bool fetchPackages(Remote &remote, const TransferSettings &settings, const QList
     bool priceArrived = false;
     try {
         for (const Job &job : jobsFor(settings, ids, invoices)) {
+            // What a killed fetch was writing is no package and goes.
+            files::removeStaleTemporariesIn(job.localFolder);
             int taken = 0;
             QStringList refused;
             for (const QString &name : remote.list(job.remoteFolder)) {

@@ -3,6 +3,8 @@
 #include "TransferControl.h"
 #include "TransferFailure.h"
 
+#include "files/AtomicFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -58,10 +60,24 @@ RemoteFile LocalRemote::stat(const QString &folder, const QString &name)
     return {info.size(), info.lastModified().toMSecsSinceEpoch()};
 }
 
-qint64 LocalRemote::download(const QString &folder, const QString &name, const QString &localPath, qint64)
+qint64 LocalRemote::download(const QString &folder, const QString &name, files::AtomicFile &into, qint64)
 {
-    copyFile(path(folder, name), localPath);
-    return QFileInfo(localPath).size();
+    const QString from = path(folder, name);
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        throw TransferFailure(QStringLiteral("Не удалось открыть %1").arg(from));
+    qint64 written = 0;
+    for (;;) {
+        throwIfAborted();
+        const QByteArray piece = source.read(kCopyChunk);
+        if (piece.isEmpty()) {
+            if (source.error() != QFileDevice::NoError)
+                throw TransferFailure(QStringLiteral("Не удалось прочитать %1").arg(from));
+            return written;
+        }
+        into.write(piece);
+        written += piece.size();
+    }
 }
 
 void LocalRemote::upload(const QString &localPath, const QString &folder, const QString &name)

@@ -7,6 +7,10 @@
 #include <functional>
 #include <memory>
 
+namespace files {
+class AtomicFile;
+}
+
 namespace transfer {
 
 struct TransferSettings;
@@ -33,10 +37,11 @@ public:
     // lists nothing).
     virtual QStringList list(const QString &folder) = 0;
     virtual RemoteFile stat(const QString &folder, const QString &name) = 0;
-    // Writes the file to localPath as long as the server sends it, whatever
+    // Writes the file into `into` as long as the server sends it, whatever
     // size it announced; returns the bytes written. `expectedSize` sets the
-    // deadline and the progress lines.
-    virtual qint64 download(const QString &folder, const QString &name, const QString &localPath,
+    // deadline and the progress lines. A local write that fails raises the
+    // writer's files::FileWriteError.
+    virtual qint64 download(const QString &folder, const QString &name, files::AtomicFile &into,
                             qint64 expectedSize) = 0;
     virtual void upload(const QString &localPath, const QString &folder, const QString &name) = 0;
     virtual void rename(const QString &folder, const QString &from, const QString &to) = 0;

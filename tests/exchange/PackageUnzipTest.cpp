@@ -2,6 +2,7 @@
 // folders, replacing files, and refusing whatever could harm the disk.
 #include "ExchangeTestSupport.h"
 
+#include "exchange/ExchangeError.h"
 #include "exchange/PackageUnzip.h"
 #include "tests/support/SmallDisk.h"
 
@@ -99,7 +100,6 @@ struct HostileCase {
     const char *what;
     QJsonObject entry;
     UnzipLimits limits;
-    bool foundWhileWriting = false; // the files before it are out already
 };
 
 UnzipLimits tight(qint64 maxEntry, double ratio, qint64 floor = 0)
@@ -131,8 +131,9 @@ class RefusedPackage : public ::testing::TestWithParam<HostileCase> {};
 } // namespace
 
 // Each package holds a good file first and the hostile entry second: every
-// entry is judged before the first is written, so nothing is, inside the
-// folder or beside it; only a lie found while writing leaves the good file.
+// entry is judged before the first is written, and no entry takes its name
+// before all are written out, so nothing is, inside the folder or beside it,
+// not even for a lie found while writing.
 TEST_P(RefusedPackage, CountsAsDamagedAndWritesNothing)
 {
     const HostileCase &c = GetParam();
@@ -144,8 +145,7 @@ TEST_P(RefusedPackage, CountsAsDamagedAndWritesNothing)
     ASSERT_EQ(feedback.messages.size(), 1) << c.what;
     EXPECT_TRUE(feedback.messages[0].startsWith(QStringLiteral("Ошибка при распаковке ") + f.folder
                                                 + QStringLiteral("evil.zip (")));
-    const QStringList left = c.foundWhileWriting ? QStringList{QStringLiteral("good.dbf")} : QStringList{};
-    EXPECT_EQ(f.inFolder(), left) << c.what;
+    EXPECT_TRUE(f.inFolder().isEmpty()) << c.what << ": " << f.inFolder().join(u' ').toStdString();
     EXPECT_TRUE(f.inRoot().isEmpty()) << c.what;
 }
 
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"device", withMode(QStringLiteral("dev.dbf"), 0020666), {}},
                       HostileCase{"declared size above the cap", zeros(5000), tight(4096, 1e9)},
                       HostileCase{"ratio above the limit", zeros(200000), tight(qint64(1) << 30, 100)},
-                      HostileCase{"declared size smaller than the data", zeros(200000, 100), {}, true}),
+                      HostileCase{"declared size smaller than the data", zeros(200000, 100), {}}),
     [](const ::testing::TestParamInfo<HostileCase> &info) {
         std::string name = info.param.what;
         for (char &ch : name)
@@ -332,4 +332,70 @@ TEST(UnzipFile, RandomlyDamagedPackagesNeverLeaveAWrongFile)
         }
     }
     EXPECT_GT(reported, 100);
+}
+
+namespace {
+
+// Asked to stop at its `stopAt`-th question (1-based).
+struct StoppingFeedback : RecordingFeedback {
+    int stopAt = 0;
+    int asked = 0;
+    bool abortRequested() override { return ++asked >= stopAt; }
+};
+
+} // namespace
+
+// An abort before the first entry, in the middle of a large one or between
+// two: every file the package would replace stays as it was, the package
+// stays for the next attempt, and the abort goes on to the caller, in Russian.
+TEST(UnpackFolder, AnAbortLeavesThePreviousFilesAndKeepsThePackage)
+{
+    QString big(5 << 20, Qt::Uninitialized); // five read blocks, not compressible past the ratio limit
+    std::mt19937 letters(5);
+    for (QChar &c : big)
+        c = QLatin1Char(char('a' + letters() % 26));
+    const struct {
+        const char *name;
+        int stopAt;
+    } cases[] = {{"before the first entry", 1}, {"inside the large entry", 3}, {"after the large entry", 7}};
+    for (const auto &c : cases) {
+        Folders f;
+        writeFile(f.folder + QStringLiteral("price.dbf"), "old price");
+        writeFile(f.folder + QStringLiteral("firms.dbf"), "old firms");
+        makePackage(f.folder + QStringLiteral("price.zip"),
+                    {entry(QStringLiteral("price.dbf"), big), entry(QStringLiteral("firms.dbf"), QStringLiteral("f"))});
+        const QByteArray package = readFile(f.folder + QStringLiteral("price.zip"));
+        StoppingFeedback feedback;
+        feedback.stopAt = c.stopAt;
+        try {
+            unpackFolder(f.folder, feedback);
+            ADD_FAILURE() << c.name << ": not stopped";
+        } catch (const ExchangeError &e) {
+            EXPECT_TRUE(e.userMessage().contains(QStringLiteral("прервана"))
+                        && e.userMessage().contains(f.folder + QStringLiteral("price.zip")))
+                << c.name << ": " << e.userMessage().toStdString();
+        }
+        EXPECT_GE(feedback.asked, c.stopAt) << c.name;
+        EXPECT_EQ(readFile(f.folder + QStringLiteral("price.dbf")), "old price") << c.name;
+        EXPECT_EQ(readFile(f.folder + QStringLiteral("firms.dbf")), "old firms") << c.name;
+        EXPECT_EQ(readFile(f.folder + QStringLiteral("price.zip")), package) << c.name;
+        EXPECT_EQ(f.inFolder(),
+                  (QStringList{QStringLiteral("firms.dbf"), QStringLiteral("price.dbf"), QStringLiteral("price.zip")}))
+            << c.name;
+        EXPECT_TRUE(feedback.messages.isEmpty()) << c.name << feedback.messages.join(u'\n').toStdString();
+    }
+}
+
+// Two entries of one name in different letter case make one file, the later
+// entry's, as a file already there of that name would be replaced.
+TEST(UnzipFile, EntriesDifferingOnlyInLetterCaseMakeOneFile)
+{
+    Folders f;
+    makePackage(f.folder + QStringLiteral("twice.zip"),
+                {entry(QStringLiteral("PRICE.DBF"), QStringLiteral("first")),
+                 entry(QStringLiteral("price.dbf"), QStringLiteral("second"))});
+    RecordingFeedback feedback;
+    EXPECT_TRUE(UnzipFile(f.folder + QStringLiteral("twice.zip"), QString(), true, feedback));
+    EXPECT_EQ(f.inFolder(), QStringList{QStringLiteral("PRICE.DBF")});
+    EXPECT_EQ(readFile(f.folder + QStringLiteral("PRICE.DBF")), "second");
 }

@@ -2,6 +2,8 @@
 #include "tests/support/OrderFixtures.h"
 #include "tests/support/WindowTestSupport.h"
 
+#include "config/IniFile.h"
+#include "config/ProgramFiles.h"
 #include "exchange/PriceChanges.h"
 #include "exchange_windows/uPriceChangesFrm.h"
 #include "printing_qt/CurrentPrinter.h"
@@ -9,8 +11,10 @@
 #include "printing_qt/fake/RecordingPrinter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QTreeWidget>
 
 using namespace kx::testsupport;
@@ -31,11 +35,11 @@ protected:
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ProgramFolderFixture::TearDown();
     }
-    void writeList()
+    void writeList(const QString &priceField = QStringLiteral("Price3"))
     {
         exchange::PriceChanges changes;
         changes.when = QDateTime(QDate(2026, 12, 13), QTime(10, 15));
-        changes.priceField = QStringLiteral("Price3");
+        changes.priceField = priceField;
         changes.newArrivals = 20;
         changes.dearer.append({QStringLiteral("Аспирин"), QStringLiteral("Байер"), 100, 125});
         changes.cheaper.append({QStringLiteral("Валидол"), QStringLiteral("Фармстандарт"), 50, 40});
@@ -75,7 +79,8 @@ TEST_F(PriceChangesWindow, ListsTheGroupsWithPricesAndPercentages)
                      QStringLiteral("Не перенесено из прежнего прайса: 1||||"), QStringLiteral("Но-шпа|код 6|4||")}));
     EXPECT_TRUE(w->lbSummary->text().contains(QStringLiteral("Изменений: 4, новинок в прайсе: 20")))
         << w->lbSummary->text().toStdString();
-    EXPECT_TRUE(w->lbSummary->text().contains(QStringLiteral("Price3")));
+    EXPECT_TRUE(w->lbSummary->text().contains(QStringLiteral("цены по колонке «Цена 3»")))
+        << w->lbSummary->text().toStdString();
     // A second call brings the same window forward.
     EXPECT_EQ(exchange_windows::acnPriceChangesExecute(main), w);
     EXPECT_EQ(main.area.subWindowList().size(), 1);
@@ -106,6 +111,49 @@ TEST_F(PriceChangesWindow, CtrlPPrintsThroughThePreviewAndEscapeCloses)
     QTest::keyClick(w->LView, Qt::Key_Escape);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(main.area.subWindowList().isEmpty());
+}
+
+// The heading names the price column as the order window titles it: its
+// title in properties.ini, else "Цена" or "Цена N"; never the field's name.
+TEST_F(PriceChangesWindow, TheHeadingNamesThePriceColumnAsTheOrderWindowDoes)
+{
+    const struct {
+        const char *field;
+        const char *entry; // properties.ini, [price.dbf]; nullptr: none
+        QString shown;
+    } cases[] = {
+        {"Price1", nullptr, QStringLiteral("«Цена»")},
+        {"Price3", nullptr, QStringLiteral("«Цена 3»")},
+        {"PRICE2", "Price2;9;\"Цена со скидкой\";Y;Y;N;70", QStringLiteral("«Цена со скидкой»")},
+        {"Price4", "Price4;9;Price4;Y;Y;N;70", QStringLiteral("«Цена 4»")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        const QString field = QString::fromLatin1(c.field);
+        QFile::remove(config::propertiesFileName());
+        if (c.entry)
+            config::IniFile(config::propertiesFileName())
+                .writeString(QStringLiteral("price.dbf"), field, QString::fromUtf8(c.entry));
+        writeList(field);
+        auto printer = std::make_shared<printing_qt::fake::RecordingPrinter>();
+        printing_qt::PrinterOverride installed(printer);
+        auto preview = std::make_shared<printing_qt::fake::PrintingPreview>();
+        printing_qt::PrintPreviewOverride previewInstalled(preview);
+        TPriceChangesFrm *w = exchange_windows::acnPriceChangesExecute(main);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->lbSummary->text().contains(QStringLiteral("цены по колонке ") + c.shown))
+            << w->lbSummary->text().toStdString();
+        EXPECT_FALSE(w->lbSummary->text().contains(field, Qt::CaseInsensitive)) << w->lbSummary->text().toStdString();
+        w->btPrint->click();
+        ASSERT_EQ(printer->jobs.size(), 1u);
+        QStringList printed;
+        for (const auto &t : printer->jobs[0]->texts)
+            printed << t.text;
+        EXPECT_TRUE(printed.join(u'\n').contains(QStringLiteral("цены по колонке ") + c.shown))
+            << printed.join(u'\n').toStdString();
+        main.area.closeAllSubWindows();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(PriceChangesWindow, WithoutAListNothingOpensAndTheStatusLineSaysWhy)

@@ -212,6 +212,89 @@ TEST(WholeFiles, AKillLeavesThePreviousFile)
     }
 }
 
+// The hidden temporaries of writers that were killed.
+QStringList temporariesIn(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".*.kx*")}, QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// A child that writes `path` and is killed in the middle.
+void killMidWrite(const QString &path)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        files::setSinkWrapper([](std::unique_ptr<files::FileSink> real, const QString &) {
+            return std::make_unique<kx::testsupport::KillingSink>(std::move(real), SinkFault::Write, 70_KiB);
+        });
+        files::writeFile(path, kLarge);
+        _exit(0); // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+// A kill leaves a temporary, possibly as large as a price list; the next
+// write of the same file takes them away, the temporaries of other files stay.
+TEST(WholeFiles, TheNextWriteRemovesTheTemporariesOfKilledWriters)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("price.dbf"));
+    const QString other = dir.filePath(QStringLiteral("price.dbf.old"));
+    put(path, "previous table");
+    killMidWrite(path);
+    killMidWrite(other);
+    ASSERT_EQ(temporariesIn(dir.path()).size(), 2);
+    killMidWrite(path); // its writer took the first one's away
+    ASSERT_EQ(temporariesIn(dir.path()).size(), 2);
+
+    files::writeFile(path, "new table");
+    EXPECT_EQ(bytesOf(path), "new table");
+    const QStringList left = temporariesIn(dir.path());
+    ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+    EXPECT_TRUE(left.front().startsWith(QStringLiteral(".price.dbf.old.kx"))) << left.front().toStdString();
+
+    files::writeFile(other, "old table");
+    EXPECT_EQ(namesIn(dir.path()), QStringList({QStringLiteral("price.dbf"), QStringLiteral("price.dbf.old")}));
+}
+
+// The temporary of a writer that is still at work is never taken: neither
+// another process's nor one of this process's own.
+TEST(WholeFiles, ALiveWritersTemporaryStays)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("KXOrders.ini"));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        files::AtomicFile file(path);
+        file.write(kLarge);
+        [[maybe_unused]] const auto said = ::write(ready[1], "r", 1);
+        ::pause();
+        _exit(0);
+    }
+    char mark = 0;
+    ASSERT_EQ(::read(ready[0], &mark, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+
+    {
+        files::AtomicFile first(path);
+        first.write(kLarge);
+        files::writeFile(path, "second");
+        EXPECT_EQ(temporariesIn(dir.path()).size(), 2); // the child's and the first one's
+        first.commit();
+    }
+    EXPECT_EQ(bytesOf(path), kLarge);
+    EXPECT_EQ(temporariesIn(dir.path()).size(), 1); // the child's
+
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    files::writeFile(path, "third");
+    EXPECT_EQ(namesIn(dir.path()), QStringList({QStringLiteral("KXOrders.ini")}));
+}
+
 // The real thing: a file system with no byte free.
 TEST(FullDisk, TheOldFileStaysByteForByte)
 {

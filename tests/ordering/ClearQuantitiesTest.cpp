@@ -1,7 +1,10 @@
 #include "tests/support/OrderFixtures.h"
 
+#include "ordering/AddQuantities.h"
 #include "ordering/ClearQuantities.h"
 #include "ordering/OrderPricing.h"
+
+#include "errors/KxError.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +102,58 @@ TEST(ClearQuantities, CursorReturnsToItsRowOrTheFirst)
     t.first();
     ClearQuantities(t);
     EXPECT_TRUE(t.isEmpty() || t.eof());
+}
+
+// A change outside the view that fails part-way (a table opened read-only,
+// a post its handler refuses) still puts the order's filter back and the
+// cursor where it was: the window goes on showing the order, not the whole
+// price list, and the failed row keeps what it had.
+TEST(ChangeOutsideTheView, AFailingPostLeavesTheFilterAndTheCursor)
+{
+    enum class Fault { ReadOnly, RefusedPost };
+    enum class Change { Add, Restore };
+    const struct {
+        const char *name;
+        Fault fault;
+        Change change;
+    } cases[] = {
+        {"add, read-only", Fault::ReadOnly, Change::Add},
+        {"add, refused post", Fault::RefusedPost, Change::Add},
+        {"give back, read-only", Fault::ReadOnly, Change::Restore},
+        {"give back, refused post", Fault::RefusedPost, Change::Restore},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("price.dbf"));
+        createPriceTable(path, rows());
+        tables::Table t(path);
+        t.setReadOnly(c.fault == Fault::ReadOnly);
+        t.open();
+        t.setFilter(QStringLiteral("Zak<>0"));
+        t.setFiltered(true);
+        t.first();
+        t.next(); // C
+        if (c.fault == Fault::RefusedPost)
+            t.beforePost = [](tables::Table &) { throw kx::Error(QStringLiteral("refused")); };
+        // Rows A and E are outside the order's view.
+        EXPECT_THROW(c.change == Change::Add ? AddQuantities(t, {{1, 2, 0}, {5, 3, 0}})
+                                             : RestoreQuantities(t, {{1, QVariant(2)}, {5, QVariant(3)}}),
+                     kx::Error);
+        EXPECT_TRUE(t.isFiltered());
+        EXPECT_EQ(t.filter(), QStringLiteral("Zak<>0"));
+        EXPECT_FALSE(t.isEditing());
+        EXPECT_FALSE(t.controlsDisabled());
+        EXPECT_EQ(t.field(QStringLiteral("Name")).asString(), QStringLiteral("C"));
+        EXPECT_EQ(t.visibleRecords().size(), 5u) << "B, C, D, F, H";
+        t.beforePost = nullptr;
+        t.close();
+        t.setReadOnly(true);
+        t.open();
+        t.setFiltered(false);
+        t.first();
+        EXPECT_TRUE(t.field(QStringLiteral("Zak")).isNull()) << "A keeps what it had";
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "settings_windows/TransferServerDialog.h"
 
 #include <QScopeGuard>
+#include <QSignalSpy>
 
 namespace {
 
@@ -261,11 +262,13 @@ TEST_F(SshdTest, TheServerDialogShowsAnUnknownKeyAndAcceptsItOnlyWhenConfirmed)
     config::setProgramFolder(inst.program);
     const auto reset = qScopeGuard([] { config::setProgramFolder(QString()); });
     settings_windows::TransferServerDialog dialog(inst.program + "KXOrder.ini");
+    QSignalSpy finished(&dialog, &settings_windows::TransferServerDialog::checkFinished);
     for (const bool accepted : {false, true}) {
         SCOPED_TRACE(accepted ? "accepted" : "refused");
         fake.messages().shown.clear();
         fake.messages().answers = {accepted};
         dialog.checkServer();
+        ASSERT_TRUE(finished.wait(30000));
         ASSERT_FALSE(fake.messages().shown.empty());
         EXPECT_EQ(fake.messages().shown.front().kind, platform::fake::ShownMessage::Kind::Question);
         EXPECT_TRUE(fake.messages().shown.front().text.contains(fingerprint))

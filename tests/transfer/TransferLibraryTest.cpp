@@ -4,8 +4,10 @@
 #include "config/SettingsKeys.h"
 #include "exchange/ExchangeError.h"
 #include "exchange/TransferLibrary.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QThread>
@@ -15,8 +17,8 @@
 namespace {
 
 using namespace transfer_test;
-
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+using kx::testsupport::SmallDisk;
+using kx::testsupport::operator""_KiB;
 
 struct Mode {
     const char *name;
@@ -83,7 +85,7 @@ TEST_P(TransferLibraryTest, FetchTakesEveryKindIntoItsFolderAndEmptiesTheServer)
     EXPECT_FALSE(QFile::exists(inst.root + "price/price.zip"));
     EXPECT_TRUE(QFile::exists(inst.root + "price/readme.txt"));
     EXPECT_TRUE(QFile::exists(inst.root + "archive/a.zip"));
-    EXPECT_TRUE(QDir(inst.program + "IN").entryList({"*.part", ".*.part"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(QDir(inst.program + "IN").entryList(QDir::Files | QDir::Hidden), QStringList{"price.zip"});
     EXPECT_TRUE(config::IniFile(inst.program + "KXOrders.ini").valueExists("FTP", "LastRefresh"));
     EXPECT_TRUE(joined().contains(QStringLiteral("Получен price.zip (%1 байт)").arg(price.size())))
         << joined().toStdString();
@@ -297,6 +299,86 @@ TEST(TransferLibraryFetch, AFetchThatFailsHalfWayLeavesEveryPackageOnTheServer)
     EXPECT_TRUE(QFile::exists(inst.root + "reference/ref.zip"));
     EXPECT_TRUE(QDir(inst.program + "Reference").entryList(QDir::Files | QDir::Hidden).isEmpty()) << "no partial file";
     EXPECT_FALSE(config::IniFile(inst.program + "KXOrders.ini").valueExists("FTP", "LastRefresh"));
+}
+
+// The program killed in the middle of a download: what it was writing is no
+// package, the server keeps its copy, and the next fetch takes the rest away
+// even when the distributor has withdrawn that package meanwhile.
+TEST(TransferLibraryFetch, ADownloadKilledHalfWayLeavesNothingAfterTheNextFetch)
+{
+    Installation inst;
+    ASSERT_TRUE(writePackage(inst.root + "price/price.zip", QByteArray(5000, 'k')));
+    {
+        FtpServer trickling(inst.root, {"--rate", "300"});
+        ASSERT_GT(trickling.port(), 0);
+        inst.useServer(trickling.url(), 30);
+        QProcess call;
+        call.start(QStringLiteral(KX_TRANSFER_CALL), {inst.library(), "get"});
+        ASSERT_TRUE(call.waitForStarted(5000));
+        QElapsedTimer clock;
+        clock.start();
+        const QDir in(inst.program + "IN");
+        while (in.entryList(QDir::Files | QDir::Hidden).isEmpty() && clock.elapsed() < 20000)
+            QThread::msleep(20);
+        QThread::msleep(1500); // some bytes in
+        call.kill();
+        call.waitForFinished(5000);
+        const QStringList left = in.entryList(QDir::Files | QDir::Hidden);
+        ASSERT_EQ(left.size(), 1) << "the killed download's file: " << left.join(' ').toStdString();
+        EXPECT_TRUE(left.front().startsWith('.')) << "hidden, never taken as a package";
+        EXPECT_TRUE(in.entryList({"*.zip", "*.ZIP"}, QDir::Files).isEmpty());
+    }
+    EXPECT_TRUE(QFile::exists(inst.root + "price/price.zip")) << "the server keeps it";
+
+    ASSERT_TRUE(QFile::remove(inst.root + "price/price.zip"));
+    ASSERT_TRUE(writePackage(inst.root + "reference/ref.zip", "r"));
+    FtpServer server(inst.root);
+    ASSERT_GT(server.port(), 0);
+    inst.useServer(server.url());
+    QStringList lines;
+    exchange::TransferLibrary library(inst.library());
+    EXPECT_TRUE(library.getFiles([&](const QString &l) { lines << l; }, {17}, false, true))
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(QDir(inst.program + "IN").entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QFile::exists(inst.program + "Reference/ref.zip"));
+}
+
+// A download that fills the disk: the fetch fails naming the file in Russian,
+// no half package is left, and the server keeps every package.
+TEST(TransferLibraryFetch, AFullDiskEndsTheFetchNamingTheFileAndTheServerKeepsIt)
+{
+    for (const bool local : {false, true}) {
+        SmallDisk disk(256_KiB);
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.skipReason();
+        Installation inst;
+        ASSERT_TRUE(QDir(inst.program + "IN").removeRecursively());
+        ASSERT_TRUE(QFile::link(disk.folder(), inst.program + "IN"));
+        QByteArray noise(600_KiB, Qt::Uninitialized);
+        QRandomGenerator random(7);
+        random.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+        const QByteArray price = packageBytes(noise);
+        ASSERT_GT(price.size(), 300_KiB) << "the package must not fit";
+        ASSERT_TRUE(writeBytes(inst.root + "price/price.zip", price));
+        ASSERT_TRUE(writePackage(inst.root + "reference/ref.zip", "r"));
+        std::unique_ptr<FtpServer> server;
+        if (local) {
+            inst.useLocalRoot();
+        } else {
+            server = std::make_unique<FtpServer>(inst.root);
+            ASSERT_GT(server->port(), 0);
+            inst.useServer(server->url());
+        }
+        QStringList lines;
+        exchange::TransferLibrary library(inst.library());
+        EXPECT_FALSE(library.getFiles([&](const QString &l) { lines << l; }, {17}, false, true));
+        const QString said = lines.join('\n');
+        EXPECT_TRUE(said.contains(QStringLiteral("На диске нет места: ") + inst.program + "IN/price.zip"))
+            << local << said.toStdString();
+        EXPECT_TRUE(QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << local;
+        EXPECT_EQ(bytesOf(inst.root + "price/price.zip"), price) << local;
+        EXPECT_TRUE(QFile::exists(inst.root + "reference/ref.zip")) << local;
+    }
 }
 
 // A server that hands out a package the distributor is still writing, or

@@ -23,6 +23,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <random>
+
 namespace {
 
 using kx::testsupport::Column;
@@ -204,7 +206,40 @@ TEST_F(TransferWindow, ClosedDuringTheCallItAsksAndBreaksTheExchangeOffAtOnce)
     EXPECT_EQ(fake.messages().shown.front().text, QStringLiteral("Прервать обмен?"));
     EXPECT_TRUE(lines.contains("Обмен прерван пользователем")) << lines.join(u'|').toStdString();
     EXPECT_EQ(transfer_test::bytesOf(server + "price/price.zip"), price);
-    EXPECT_TRUE(QDir(folder(WorkFolder::Price)).entryList({"*.zip", ".*.part"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(folder(WorkFolder::Price)).entryList({"*.zip", ".*.kx*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// Closed while the arrived packages are unpacked: the unpacking stops, the
+// file the package would replace stays as it was, the package stays for the
+// next time, and the window says so in Russian and goes.
+TEST_F(TransferWindow, ClosedDuringTheUnpackItStopsItAndKeepsThePackage)
+{
+    const QString server = dir.path() + "/server/";
+    QDir().mkpath(server + "price");
+    QByteArray big(48 << 20, Qt::Uninitialized); // long enough to unpack that the abort comes first
+    std::mt19937 letters(3);
+    for (char &c : big)
+        c = char('a' + letters() % 26);
+    const QByteArray package = transfer_test::packageBytes(big, "big.dat");
+    ASSERT_TRUE(transfer_test::writeBytes(server + "price/price.zip", package));
+    ASSERT_TRUE(transfer_test::writeBytes(folder(WorkFolder::Price) + "big.dat", "previous"));
+    config::IniFile(dir.filePath("KXOrder.ini")).writeString("Server", "URL", "file://" + server);
+    fake.messages().answers = {true}; // "Прервать обмен?" - yes
+    auto *w = exchange_windows::OpenTransferWindow(main, true, false);
+    QPointer<exchange_windows::TFtpFrm> window(w);
+    QObject::connect(w, &exchange_windows::TFtpFrm::lineArrived, w, [w](const QString &line) {
+        if (line.startsWith(QStringLiteral("Получено файлов")))
+            w->closeWindow(); // the library is done, the unpacking begins
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 30000)) << "the window stayed";
+    EXPECT_EQ(transfer_test::bytesOf(folder(WorkFolder::Price) + "big.dat"), "previous");
+    EXPECT_EQ(transfer_test::bytesOf(folder(WorkFolder::Price) + "price.zip"), package);
+    EXPECT_EQ(QDir(folder(WorkFolder::Price)).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"big.dat", "price.zip"}));
+    QStringList shown;
+    for (const auto &message : fake.messages().shown)
+        shown << message.text;
+    EXPECT_TRUE(shown.filter(QStringLiteral("прервана пользователем")).size() == 1) << shown.join(u'|').toStdString();
 }
 
 TEST_F(TransferWindow, MissingLibraryIsReportedAndNothingIsPacked)
