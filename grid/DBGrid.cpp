@@ -15,6 +15,9 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 
 #include <algorithm>
@@ -77,6 +80,12 @@ DBGrid::DBGrid(QWidget *parent)
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
     setWordWrap(false);
+    // The delegate draws the lines with each cell as filled rectangles: the
+    // view's own pen lines cost a tenth of a page's drawing.
+    setGridStyle(Qt::NoPen);
+    // The cells cover the viewport but for what lies past the last row and
+    // column, which paintEvent fills: no background painted twice.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setCornerButtonEnabled(false);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -652,6 +661,47 @@ void DBGrid::changeEvent(QEvent *event)
         verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
         header_->updateGeometry();
         updateGeometries();
+    }
+}
+
+void DBGrid::paintEvent(QPaintEvent *event)
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor lineColor = QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    QTableView::paintEvent(event);
+
+    // Where the cells end: the last row's and column's line included.
+    const int right = horizontalHeader()->length() - horizontalHeader()->offset();
+    const int bottom = verticalHeader()->length() - verticalHeader()->offset();
+    QPainter painter(viewport());
+    if (viewport()->testAttribute(Qt::WA_OpaquePaintEvent)) {
+        const QBrush background = viewport()->palette().brush(viewport()->backgroundRole());
+        for (const QRect &r : event->region() - QRect(0, 0, right, bottom))
+            painter.fillRect(r, background);
+    }
+    // The lines between cells, where the view leaves a pixel and draws no
+    // line itself: filled, a few times cheaper than the view's pen lines.
+    if (!showGrid() || gridStyle() != Qt::NoPen)
+        return;
+    const QRect dirty = event->region().boundingRect() & QRect(0, 0, right, bottom);
+    if (dirty.isEmpty())
+        return;
+    const int firstRow = rowAt(dirty.top());
+    const int lastRow = rowAt(dirty.bottom()) < 0 ? model_->rowCount() - 1 : rowAt(dirty.bottom());
+    for (int row = firstRow; row >= 0 && row <= lastRow; ++row)
+        if (!isRowHidden(row))
+            painter.fillRect(QRect(dirty.left(), rowViewportPosition(row) + rowHeight(row) - 1, dirty.width(), 1),
+                             lineColor);
+    for (int visual = horizontalHeader()->visualIndexAt(dirty.left());
+         visual >= 0 && visual < horizontalHeader()->count(); ++visual) {
+        const int column = horizontalHeader()->logicalIndex(visual);
+        if (isColumnHidden(column))
+            continue;
+        const int x = columnViewportPosition(column) + horizontalHeader()->sectionSize(column) - 1;
+        if (x > dirty.right())
+            break;
+        painter.fillRect(QRect(x, dirty.top(), 1, dirty.height()), lineColor);
     }
 }
 

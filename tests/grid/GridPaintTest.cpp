@@ -1,0 +1,107 @@
+// What the grid draws on its own to page quickly (the lines between cells,
+// the area past the last row and column) is what the table view draws.
+#include "GridTestTables.h"
+
+#include <QImage>
+#include <QScrollBar>
+
+#include <functional>
+
+using namespace grid_testing;
+
+namespace {
+
+class GridPaint : public GridFixture {
+protected:
+    QImage shot() const { return grid->viewport()->grab().toImage(); }
+
+    // The same grid drawn by the view itself: its pen lines, its background.
+    QImage shotAsTheViewDraws() const
+    {
+        grid->setGridStyle(Qt::SolidLine);
+        grid->viewport()->setAttribute(Qt::WA_OpaquePaintEvent, false);
+        QImage image = shot();
+        grid->setGridStyle(Qt::NoPen);
+        grid->viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
+        return image;
+    }
+};
+
+int differingPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differing += a.pixel(x, y) != b.pixel(x, y);
+    return differing;
+}
+
+std::vector<PriceRow> manyDrugs(int count)
+{
+    std::vector<PriceRow> rows;
+    for (int i = 0; i < count; ++i)
+        rows.push_back({QStringLiteral("Препарат %1 с длинным названием, которое не помещается").arg(i), i,
+                        double(i % 3), i * 1.5});
+    return rows;
+}
+
+TEST_F(GridPaint, OwnLinesAndBackgroundMatchTheView)
+{
+    struct Case {
+        const char *name;
+        std::vector<PriceRow> rows;
+        std::function<void(grid::DBGrid &)> arrange;
+    };
+    const std::vector<Case> cases = {
+        {"few rows: empty space below and to the right", drugs(), [](grid::DBGrid &) {}},
+        {"no rows at all", {}, [](grid::DBGrid &) {}},
+        {"rows past the bottom, scrolled to the middle", manyDrugs(200),
+         [](grid::DBGrid &g) {
+             g.setCurrentIndex(g.tableModel()->index(100, 1));
+             g.scrollTo(g.currentIndex(), QAbstractItemView::PositionAtCenter);
+         }},
+        {"columns past the right edge, scrolled sideways", manyDrugs(40),
+         [](grid::DBGrid &g) {
+             g.setColumnWidth(0, 500);
+             g.horizontalScrollBar()->setValue(g.horizontalScrollBar()->maximum() / 2);
+         }},
+        {"narrow and wide columns, a moved column, the grid's font changed", drugs(),
+         [](grid::DBGrid &g) {
+             g.setColumnWidth(1, 3);
+             g.setColumnWidth(3, 250);
+             g.moveColumn(0, 2);
+             QFont big = g.font();
+             big.setPointSize(big.pointSize() * 2);
+             g.setFont(big);
+         }},
+        {"bold coloured rows and the current cell with its button", drugs(),
+         [](grid::DBGrid &g) {
+             g.setCellStyleHook([](tables::Table &t, grid::CellStyle &style) {
+                 style.bold = t.field(u"ZAK").asFloat() != 0;
+                 if (style.bold)
+                     style.background = QColor(0, 255, 255);
+             });
+             g.setColumnEditButton(0, true);
+             g.setCurrentIndex(g.tableModel()->index(1, 0));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        openGrid(c.rows);
+        c.arrange(*grid);
+        QApplication::processEvents();
+        const QImage own = shot();
+        EXPECT_EQ(differingPixels(own, shotAsTheViewDraws()), 0);
+        // The grid draws its lines: they are on screen.
+        if (!c.rows.empty()) {
+            const QRect cell = grid->visualRect(grid->tableModel()->index(grid->rowAt(0), grid->columnAt(0)));
+            const QColor lineColour(own.pixel(cell.center().x(), cell.bottom() + 1));
+            EXPECT_NE(lineColour, QColor(own.pixel(cell.center().x(), cell.top() + 1)));
+        }
+        TearDown();
+    }
+}
+
+} // namespace
