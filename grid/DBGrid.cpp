@@ -687,12 +687,12 @@ void DBGrid::paintEvent(QPaintEvent *event)
     const QRect dirty = event->region().boundingRect() & QRect(0, 0, right, bottom);
     if (dirty.isEmpty())
         return;
+    const auto line = [&](const QRect &r) { painter.fillRect(r, lineColor); };
     const int firstRow = rowAt(dirty.top());
     const int lastRow = rowAt(dirty.bottom()) < 0 ? model_->rowCount() - 1 : rowAt(dirty.bottom());
     for (int row = firstRow; row >= 0 && row <= lastRow; ++row)
         if (!isRowHidden(row))
-            painter.fillRect(QRect(dirty.left(), rowViewportPosition(row) + rowHeight(row) - 1, dirty.width(), 1),
-                             lineColor);
+            line(QRect(dirty.left(), rowViewportPosition(row) + rowHeight(row) - 1, dirty.width(), 1));
     for (int visual = horizontalHeader()->visualIndexAt(dirty.left());
          visual >= 0 && visual < horizontalHeader()->count(); ++visual) {
         const int column = horizontalHeader()->logicalIndex(visual);
@@ -701,7 +701,7 @@ void DBGrid::paintEvent(QPaintEvent *event)
         const int x = columnViewportPosition(column) + horizontalHeader()->sectionSize(column) - 1;
         if (x > dirty.right())
             break;
-        painter.fillRect(QRect(x, dirty.top(), 1, dirty.height()), lineColor);
+        line(QRect(x, dirty.top(), 1, dirty.height()));
     }
 }
 

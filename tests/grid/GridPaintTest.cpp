@@ -3,6 +3,7 @@
 #include "GridTestTables.h"
 
 #include <QImage>
+#include <QPixmap>
 #include <QScrollBar>
 
 #include <functional>
@@ -13,7 +14,16 @@ namespace {
 
 class GridPaint : public GridFixture {
 protected:
-    QImage shot() const { return grid->viewport()->grab().toImage(); }
+    QImage shot() const
+    {
+        if (scale_ == 1)
+            return grid->viewport()->grab().toImage();
+        // As on a scaled screen: a logical pixel is more than a device pixel.
+        QPixmap pixmap(grid->viewport()->size() * scale_);
+        pixmap.setDevicePixelRatio(scale_);
+        grid->viewport()->render(&pixmap);
+        return pixmap.toImage();
+    }
 
     // The same grid drawn by the view itself: its pen lines, its background.
     QImage shotAsTheViewDraws() const
@@ -25,6 +35,8 @@ protected:
         grid->viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
         return image;
     }
+
+    qreal scale_ = 1;
 };
 
 int differingPixels(const QImage &a, const QImage &b)
@@ -87,21 +99,25 @@ TEST_F(GridPaint, OwnLinesAndBackgroundMatchTheView)
              g.setCurrentIndex(g.tableModel()->index(1, 0));
          }},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        openGrid(c.rows);
-        c.arrange(*grid);
+    for (const Case &c : cases)
+        for (const qreal scale : {1.0, 1.5, 2.0}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", scale " << scale);
+            scale_ = scale;
+            openGrid(c.rows);
+            c.arrange(*grid);
+            QApplication::processEvents();
+            shot(); // a first paint settles the scroll bars
         QApplication::processEvents();
         const QImage own = shot();
-        EXPECT_EQ(differingPixels(own, shotAsTheViewDraws()), 0);
-        // The grid draws its lines: they are on screen.
-        if (!c.rows.empty()) {
-            const QRect cell = grid->visualRect(grid->tableModel()->index(grid->rowAt(0), grid->columnAt(0)));
-            const QColor lineColour(own.pixel(cell.center().x(), cell.bottom() + 1));
-            EXPECT_NE(lineColour, QColor(own.pixel(cell.center().x(), cell.top() + 1)));
+            EXPECT_EQ(differingPixels(own, shotAsTheViewDraws()), 0);
+            // The grid draws its lines: they are on screen.
+            if (!c.rows.empty() && scale == 1) {
+                const QRect cell = grid->visualRect(grid->tableModel()->index(grid->rowAt(0), grid->columnAt(0)));
+                const QColor lineColour(own.pixel(cell.center().x(), cell.bottom() + 1));
+                EXPECT_NE(lineColour, QColor(own.pixel(cell.center().x(), cell.top() + 1)));
+            }
+            TearDown();
         }
-        TearDown();
-    }
 }
 
 } // namespace
