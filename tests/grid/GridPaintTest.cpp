@@ -107,8 +107,8 @@ TEST_F(GridPaint, OwnLinesAndBackgroundMatchTheView)
             c.arrange(*grid);
             QApplication::processEvents();
             shot(); // a first paint settles the scroll bars
-        QApplication::processEvents();
-        const QImage own = shot();
+            QApplication::processEvents();
+            const QImage own = shot();
             EXPECT_EQ(differingPixels(own, shotAsTheViewDraws()), 0);
             // The grid draws its lines: they are on screen.
             if (!c.rows.empty() && scale == 1) {
