@@ -1,5 +1,6 @@
 // What the grid draws on its own to page quickly (the lines between cells,
-// the area past the last row and column) is what the table view draws.
+// the area past the last row and column, no style panel under its cells) is
+// what the table view draws in the application's style.
 #include "GridTestTables.h"
 
 #include <QImage>
@@ -25,12 +26,16 @@ protected:
         return pixmap.toImage();
     }
 
-    // The same grid drawn by the view itself: its pen lines, its background.
+    // The same grid drawn by the view itself in the application's style: its
+    // pen lines, its background, the style's panel under each cell.
     QImage shotAsTheViewDraws() const
     {
+        QStyle *own = grid->style();
+        grid->setStyle(QApplication::style());
         grid->setGridStyle(Qt::SolidLine);
         grid->viewport()->setAttribute(Qt::WA_OpaquePaintEvent, false);
         QImage image = shot();
+        grid->setStyle(own);
         grid->setGridStyle(Qt::NoPen);
         grid->viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
         return image;
