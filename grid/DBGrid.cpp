@@ -527,8 +527,9 @@ void DBGrid::keyPressEvent(QKeyEvent *event) { handleKey(event); }
 void DBGrid::leaveGrid(bool forward)
 {
     endIncrementalSearch();
-    // Past the item view's own Tab, which moves from cell to cell.
-    QWidget::focusNextPrevChild(forward);
+    // Past the item view's own Tab, which moves from cell to cell: the
+    // widget's own on purpose.
+    QWidget::focusNextPrevChild(forward); // NOLINT(bugprone-parent-virtual-call)
 }
 
 void DBGrid::defaultKey(QKeyEvent *event)
