@@ -56,7 +56,7 @@ GridDelegate::GridDelegate(DBGrid *grid)
 
 const QFont &GridDelegate::cellFont(const QFont &base, bool bold) const
 {
-    if (!(base == fontsFor_) || fontsFor_.resolveMask() != base.resolveMask()) {
+    if (!fontsFor_ || !(base == *fontsFor_) || fontsFor_->resolveMask() != base.resolveMask()) {
         fontsFor_ = base;
         // Cell text is one line of Latin or Cyrillic: laid out from the font's
         // own advances without the shaper, which costs most of a page's drawing.

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
+#include <optional>
+
 class QLineEdit;
 class QValidator;
 
@@ -43,7 +45,7 @@ private:
     const QFont &cellFont(const QFont &base, bool bold) const;
 
     DBGrid *grid_;
-    mutable QFont fontsFor_;
+    mutable std::optional<QFont> fontsFor_; // the grid's font the two below were made for
     mutable QFont plainFont_;
     mutable QFont boldFont_;
     mutable QPointer<QWidget> editor_;

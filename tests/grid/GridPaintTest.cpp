@@ -7,7 +7,9 @@
 #include <QPixmap>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 using namespace grid_testing;
 
@@ -123,6 +125,48 @@ TEST_F(GridPaint, OwnLinesAndBackgroundMatchTheView)
             }
             TearDown();
         }
+}
+
+// The grid keeps the fonts of its cells between paints: a new grid font, or
+// a row turning bold, is drawn at once.
+TEST_F(GridPaint, CellTextFollowsTheGridFontAndBoldRows)
+{
+    openGrid();
+    const auto inkOfCell = [&](int row, int column) {
+        QApplication::processEvents();
+        const QRect cell = grid->visualRect(grid->tableModel()->index(row, column));
+        const QImage image = grid->viewport()->grab(cell.adjusted(0, 0, -1, -1)).toImage();
+        const QRgb base = image.pixel(0, 0);
+        int inked = 0;
+        int top = image.height();
+        int bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != base) {
+                    ++inked;
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        return std::pair{inked, bottom - top + 1};
+    };
+    grid->setCurrentIndex(grid->tableModel()->index(0, 0));
+    const auto [plainInk, plainHeight] = inkOfCell(2, 0);
+    ASSERT_GT(plainInk, 0);
+
+    bool bold = false;
+    grid->setCellStyleHook([&](tables::Table &, grid::CellStyle &style) { style.bold = bold; });
+    bold = true;
+    grid->refreshValues();
+    EXPECT_TRUE(grid->tableModel()->rowStyle(2).bold);
+    EXPECT_GT(inkOfCell(2, 0).first, plainInk) << "bold text has more ink";
+    bold = false;
+    grid->refreshValues();
+    EXPECT_EQ(inkOfCell(2, 0).first, plainInk);
+
+    QFont big = grid->font();
+    big.setPointSize(big.pointSize() * 2);
+    grid->setFont(big);
+    EXPECT_GT(inkOfCell(2, 0).second, plainHeight * 3 / 2) << "the letters are taller";
 }
 
 } // namespace
