@@ -1,6 +1,7 @@
 #include "GridDelegate.h"
 
 #include "CellStyle.h"
+#include "CellTextPainter.h"
 #include "DBGrid.h"
 #include "TableModel.h"
 
@@ -110,21 +111,9 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         if (painter->font() != font)
             painter->setFont(font);
         painter->setPen(text);
-        const bool clippedBefore = painter->hasClipping();
-        if (clippedBefore) {
-            painter->save();
-            painter->setClipRect(textRect, Qt::IntersectClip);
-        } else {
-            painter->setClipRect(textRect);
-        }
-        const Qt::Alignment align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
-        painter->drawText(textRect, int((align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine),
-                          shown);
-        if (clippedBefore)
-            painter->restore();
-        else
-            painter->setClipping(false);
+        drawCellText(*painter, textRect, Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()), shown);
     }
+
     if (button) {
         QStyle *style = option.widget ? option.widget->style() : QApplication::style();
         QStyleOptionButton b;
