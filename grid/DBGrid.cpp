@@ -15,6 +15,10 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 
 #include <algorithm>
@@ -64,6 +68,34 @@ bool cellMatches(const tables::Field &field, const QString &text, const FindOpti
     return matches(displayText(field), text, options);
 }
 
+// The application's style without the row panel the view draws under every
+// cell before the delegate paints the cell whole: for a plain cell (neither
+// selected nor alternate) the panel draws nothing, yet the style works out
+// its frame colours each time, a twentieth of a page's drawing.
+class PanelFreeStyle : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element == PE_PanelItemViewRow)
+            if (const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option))
+                if (!item->state.testFlag(State_Selected) && !item->features.testFlag(QStyleOptionViewItem::Alternate))
+                    return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
+// One for every grid, made with the first; the application owns it.
+QStyle *sharedStyle()
+{
+    static QPointer<PanelFreeStyle> style;
+    if (!style) {
+        style = new PanelFreeStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
 } // namespace
 
 DBGrid::DBGrid(QWidget *parent)
@@ -71,12 +103,19 @@ DBGrid::DBGrid(QWidget *parent)
       header_(new MultiLevelHeader(this))
 {
     setObjectName(QStringLiteral("DBGrid"));
+    setStyle(sharedStyle());
     setHorizontalHeader(header_);
     setModel(model_);
     setItemDelegate(delegate_);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
     setWordWrap(false);
+    // The delegate draws the lines with each cell as filled rectangles: the
+    // view's own pen lines cost a tenth of a page's drawing.
+    setGridStyle(Qt::NoPen);
+    // The cells cover the viewport but for what lies past the last row and
+    // column, which paintEvent fills: no background painted twice.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setCornerButtonEnabled(false);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -488,8 +527,9 @@ void DBGrid::keyPressEvent(QKeyEvent *event) { handleKey(event); }
 void DBGrid::leaveGrid(bool forward)
 {
     endIncrementalSearch();
-    // Past the item view's own Tab, which moves from cell to cell.
-    QWidget::focusNextPrevChild(forward);
+    // Past the item view's own Tab, which moves from cell to cell: the
+    // widget's own on purpose.
+    QWidget::focusNextPrevChild(forward); // NOLINT(bugprone-parent-virtual-call)
 }
 
 void DBGrid::defaultKey(QKeyEvent *event)
@@ -652,6 +692,47 @@ void DBGrid::changeEvent(QEvent *event)
         verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
         header_->updateGeometry();
         updateGeometries();
+    }
+}
+
+void DBGrid::paintEvent(QPaintEvent *event)
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor lineColor = QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    QTableView::paintEvent(event);
+
+    // Where the cells end: the last row's and column's line included.
+    const int right = horizontalHeader()->length() - horizontalHeader()->offset();
+    const int bottom = verticalHeader()->length() - verticalHeader()->offset();
+    QPainter painter(viewport());
+    if (viewport()->testAttribute(Qt::WA_OpaquePaintEvent)) {
+        const QBrush background = viewport()->palette().brush(viewport()->backgroundRole());
+        for (const QRect &r : event->region() - QRect(0, 0, right, bottom))
+            painter.fillRect(r, background);
+    }
+    // The lines between cells, where the view leaves a pixel and draws no
+    // line itself: filled, a few times cheaper than the view's pen lines.
+    if (!showGrid() || gridStyle() != Qt::NoPen)
+        return;
+    const QRect dirty = event->region().boundingRect() & QRect(0, 0, right, bottom);
+    if (dirty.isEmpty())
+        return;
+    const auto line = [&](const QRect &r) { painter.fillRect(r, lineColor); };
+    const int firstRow = rowAt(dirty.top());
+    const int lastRow = rowAt(dirty.bottom()) < 0 ? model_->rowCount() - 1 : rowAt(dirty.bottom());
+    for (int row = firstRow; row >= 0 && row <= lastRow; ++row)
+        if (!isRowHidden(row))
+            line(QRect(dirty.left(), rowViewportPosition(row) + rowHeight(row) - 1, dirty.width(), 1));
+    for (int visual = horizontalHeader()->visualIndexAt(dirty.left());
+         visual >= 0 && visual < horizontalHeader()->count(); ++visual) {
+        const int column = horizontalHeader()->logicalIndex(visual);
+        if (isColumnHidden(column))
+            continue;
+        const int x = columnViewportPosition(column) + horizontalHeader()->sectionSize(column) - 1;
+        if (x > dirty.right())
+            break;
+        line(QRect(x, dirty.top(), 1, dirty.height()));
     }
 }
 

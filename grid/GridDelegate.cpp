@@ -1,6 +1,7 @@
 #include "GridDelegate.h"
 
 #include "CellStyle.h"
+#include "CellTextPainter.h"
 #include "DBGrid.h"
 #include "TableModel.h"
 
@@ -54,6 +55,21 @@ GridDelegate::GridDelegate(DBGrid *grid)
 {
 }
 
+const QFont &GridDelegate::cellFont(const QFont &base, bool bold) const
+{
+    if (!fontsFor_ || !(base == *fontsFor_) || fontsFor_->resolveMask() != base.resolveMask()) {
+        fontsFor_ = base;
+        // Cell text is one line of Latin or Cyrillic: laid out from the font's
+        // own advances without the shaper, which costs most of a page's drawing.
+        // Scripts that need shaping are still shaped.
+        plainFont_ = base;
+        plainFont_.setStyleStrategy(QFont::StyleStrategy(base.styleStrategy() | QFont::PreferNoShaping));
+        boldFont_ = plainFont_;
+        boldFont_.setBold(true);
+    }
+    return bold ? boldFont_ : plainFont_;
+}
+
 QRect GridDelegate::editButtonRect(const QRect &cell)
 {
     const int side = qMin(cell.height(), cell.width() / 2);
@@ -89,18 +105,15 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         textRect.setRight(editButtonRect(option.rect).left() - kTextMargin);
     const QString shown = index.data(Qt::DisplayRole).toString();
     if (!shown.isEmpty() && textRect.width() > 0) {
-        painter->save();
-        QFont font = option.font;
-        if (row.bold)
-            font.setBold(true);
-        painter->setFont(font);
+        // The painter is the view's for every cell of a paint: the font stays
+        // set from cell to cell, as setting it looks the font up again.
+        const QFont &font = cellFont(option.font, row.bold);
+        if (painter->font() != font)
+            painter->setFont(font);
         painter->setPen(text);
-        painter->setClipRect(textRect, Qt::IntersectClip);
-        const Qt::Alignment align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
-        painter->drawText(textRect, int((align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine),
-                          shown);
-        painter->restore();
+        drawCellText(*painter, textRect, Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()), shown);
     }
+
     if (button) {
         QStyle *style = option.widget ? option.widget->style() : QApplication::style();
         QStyleOptionButton b;
@@ -108,7 +121,10 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         b.rect = editButtonRect(option.rect);
         b.text = QStringLiteral("…");
         b.state = QStyle::State_Enabled | QStyle::State_Raised;
+        painter->save();
+        painter->setFont(option.font);
         style->drawControl(QStyle::CE_PushButton, &b, painter, option.widget);
+        painter->restore();
     }
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QFont>
 #include <QPointer>
 #include <QStyledItemDelegate>
+
+#include <optional>
 
 class QLineEdit;
 class QValidator;
@@ -38,7 +41,13 @@ protected:
     bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
+    // The font of a cell's text, made once for the grid's font.
+    const QFont &cellFont(const QFont &base, bool bold) const;
+
     DBGrid *grid_;
+    mutable std::optional<QFont> fontsFor_; // the grid's font the two below were made for
+    mutable QFont plainFont_;
+    mutable QFont boldFont_;
     mutable QPointer<QWidget> editor_;
     // One editor for every cell, and the validators of numbers, built once.
     mutable QPointer<QLineEdit> spare_;

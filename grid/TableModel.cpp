@@ -54,8 +54,8 @@ void TableModel::setTable(tables::Table *table, std::vector<std::uint32_t> rowsI
         for (int i = 0; i < table_->fieldCount(); ++i)
             if (table_->field(i).isVisible())
                 columns_.push_back(GridColumn{.field = i});
-        rows_ = rowsInView.empty() ? table_->visibleRecords() : std::move(rowsInView);
-        rowsSorted_ = std::is_sorted(rows_.begin(), rows_.end());
+        rows_ = RowList(rowsInView.empty() ? table_->visibleRecords() : std::move(rowsInView));
+        rowsSorted_ = rows_.isSorted();
         if (table_->state() == tables::TableState::Insert) {
             pendingRow_ = int(rows_.size());
             rows_.push_back(0);
@@ -182,12 +182,12 @@ int TableModel::rowOfRecord(std::uint32_t recno) const
     if (recno == 0)
         return -1;
     if (rowsSorted_) {
-        const auto end = pendingRow_ >= 0 ? rows_.begin() + pendingRow_ : rows_.end();
-        const auto it = std::lower_bound(rows_.begin(), end, recno);
-        return it != end && *it == recno ? int(it - rows_.begin()) : -1;
+        const std::size_t end = pendingRow_ >= 0 ? std::size_t(pendingRow_) : rows_.size();
+        const std::size_t at = rows_.lowerBound(recno, end);
+        return at != end && rows_[at] == recno ? int(at) : -1;
     }
-    const auto it = std::find(rows_.begin(), rows_.end(), recno);
-    return it != rows_.end() ? int(it - rows_.begin()) : -1;
+    const std::size_t at = rows_.find(recno);
+    return at != RowList::npos ? int(at) : -1;
 }
 
 int TableModel::cursorRow() const
@@ -229,8 +229,8 @@ void TableModel::rebuildRows()
     rows_.clear();
     pendingRow_ = -1;
     if (table_ && table_->isOpen()) {
-        rows_ = table_->visibleRecords();
-        rowsSorted_ = std::is_sorted(rows_.begin(), rows_.end());
+        rows_ = RowList(table_->visibleRecords());
+        rowsSorted_ = rows_.isSorted();
         if (table_->state() == tables::TableState::Insert) {
             pendingRow_ = int(rows_.size());
             rows_.push_back(0);
@@ -475,7 +475,7 @@ void TableModel::insertRow(int row, std::uint32_t recno)
 {
     Changing changing(changingRows_);
     beginInsertRows({}, row, row);
-    rows_.insert(rows_.begin() + row, recno);
+    rows_.insert(std::size_t(row), recno);
     if (pendingRow_ >= row)
         ++pendingRow_;
     if (recno != 0 && rowsSorted_) {
@@ -493,7 +493,7 @@ void TableModel::removeRow(int row)
     Changing changing(changingRows_);
     beginRemoveRows({}, row, row);
     invalidateRecord(rows_[size_t(row)]);
-    rows_.erase(rows_.begin() + row);
+    rows_.erase(std::size_t(row));
     if (pendingRow_ == row)
         pendingRow_ = -1;
     else if (pendingRow_ > row)
@@ -517,7 +517,7 @@ std::optional<int> TableModel::placeOf(std::uint32_t recno, int ignoreRow) const
         // Stored order: the rows are ascending record numbers.
         if (ignoreRow >= 0)
             return ignoreRow;
-        return int(std::lower_bound(rows_.begin(), rows_.begin() + end, recno) - rows_.begin());
+        return int(rows_.lowerBound(recno, std::size_t(end)));
     }
     tables::RecordOrder &order = table_->order();
     std::uint32_t r = order.next(recno);

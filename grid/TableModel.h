@@ -2,6 +2,7 @@
 
 #include "CellStyle.h"
 #include "GridColumn.h"
+#include "RowList.h"
 
 #include "tables/Field.h"
 #include "tables/TableObserver.h"
@@ -141,7 +142,7 @@ private:
 
     tables::Table *table_ = nullptr;
     std::vector<GridColumn> columns_;
-    std::vector<std::uint32_t> rows_;
+    RowList rows_;
     bool rowsSorted_ = true; // record numbers ascending: binary search works
     int pendingRow_ = -1;
     std::optional<CachedRow> pinned_; // the cursor's stored row while a new one is inserted
