@@ -41,6 +41,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -354,6 +355,9 @@ void TOrderFrm::buildOrderBar()
                                                  {QStringLiteral("0.00"), 110, Qt::AlignRight},
                                                  {QStringLiteral("Кол-во позиций:"), 120, Qt::AlignLeft},
                                                  {QStringLiteral("0"), 50, Qt::AlignLeft}});
+    // Opaque panels: a new sum repaints its panel alone, not the bar behind it.
+    for (QLabel *panel : orderBarPanels_)
+        panel->setAutoFillBackground(true);
 }
 
 void TOrderFrm::buildGridMenu()
@@ -511,8 +515,17 @@ void TOrderFrm::bindTable()
         QToolTip::showText(DBGrid->viewport()->mapToGlobal(DBGrid->visualRect(DBGrid->currentIndex()).bottomLeft()),
                            reason, DBGrid->viewport());
     };
-    DBGrid->setCellStyleHook([](tables::Table &table, grid::CellStyle &style) {
-        const ordering::RowStyle row = ordering::rowStyle(ordering::rowFactsOf(table), QDateTime::currentDateTime());
+    // The near-date limit is taken again once a second, not for every row read.
+    QElapsedTimer sinceLimit;
+    sinceLimit.start();
+    DBGrid->setCellStyleHook([near = ordering::NearDateLimit(QDateTime::currentDateTime()),
+                              sinceLimit](tables::Table &table, grid::CellStyle &style) mutable {
+        constexpr qint64 kLimitKeptMs = 1000;
+        if (sinceLimit.hasExpired(kLimitKeptMs)) {
+            near = ordering::NearDateLimit(QDateTime::currentDateTime());
+            sinceLimit.start();
+        }
+        const ordering::RowStyle row = ordering::rowStyle(ordering::rowFactsOf(table), near);
         if (row.text)
             style.font = *row.text;
         if (row.background)
@@ -564,9 +577,12 @@ void TOrderFrm::refreshHeaderValues()
 {
     if (!hasTable())
         return;
+    // Called on every move of the cursor: a label is measured again only when its text changed.
     for (auto &[label, field] : headerValues_) {
-        label->setText(ordering::fieldDisplayText(table_->field(field)));
-        label->adjustSize();
+        if (QString text = ordering::fieldDisplayText(table_->field(field)); text != label->text()) {
+            label->setText(text);
+            label->adjustSize();
+        }
     }
 }
 
