@@ -837,7 +837,8 @@ TEST_F(OrderWindow, APostedQuantityRepaintsItsRowAndTheChangedTotalsOnly)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        createPrices({{.name = QStringLiteral("А"), .price1 = 5}, {.name = QStringLiteral("Б"), .zak = 1, .price1 = 4}});
+        createPrices(
+            {{.name = QStringLiteral("А"), .price1 = 5}, {.name = QStringLiteral("Б"), .zak = 1, .price1 = 4}});
         ordering_windows::TOrderFrm *w = open();
         ASSERT_TRUE(w->hasTable());
         for (int i = 0; i < c.row; ++i)
@@ -853,7 +854,7 @@ TEST_F(OrderWindow, APostedQuantityRepaintsItsRowAndTheChangedTotalsOnly)
                     QString name = watched->objectName();
                     if (watched->parent() && (name.isEmpty() || name.startsWith(QStringLiteral("qt_"))))
                         name = watched->parent()->objectName() + u'/'
-                               + QString::fromLatin1(watched->parent()->metaObject()->className()) + u'/' + name;
+                            + QString::fromLatin1(watched->parent()->metaObject()->className()) + u'/' + name;
                     ++paints[name];
                 }
                 return false;
