@@ -147,7 +147,8 @@ windows::TitleSearch::Rules titleSearchRules()
 
 } // namespace
 
-TOrderFrm::TOrderFrm(windows::MainFrmServices &main, QWidget *owner, const QString &caption, const QString &tablePath)
+TOrderFrm::TOrderFrm(windows::MainFrmServices &main, QWidget *owner, const QString &caption, const QString &tablePath,
+                     const QString &orderFilter)
     : TSaveChildFrm(main, owner)
 {
     buildForm();
@@ -196,7 +197,7 @@ TOrderFrm::TOrderFrm(windows::MainFrmServices &main, QWidget *owner, const QStri
     } else {
         // A damaged table or a malformed column entry: no window opens (the
         // opener reports the error).
-        prepareTable(tables::resolvePathNoCase(tablePath));
+        prepareTable(tables::resolvePathNoCase(tablePath), orderFilter);
         // The find bar's word indexes are read on a worker once the first
         // screen is painted (the opening does not share the cores with it;
         // keys typed before are answered by a scan); drugs are found by
@@ -419,10 +420,15 @@ void TOrderFrm::layoutChoiceRow()
     fit(cbPay, 55);
 }
 
-void TOrderFrm::prepareTable(const QString &tablePath)
+void TOrderFrm::prepareTable(const QString &tablePath, const QString &orderFilter)
 {
     orderBarPanel(OrderBarPanel::PriceDate)->setText(config::formatIniDateTime(GetLastRefresh()));
     openPriceTable(tablePath);
+    if (!orderFilter.isEmpty()) {
+        table_->setFilter(orderFilter);
+        table_->setFiltered(true);
+        table_->first();
+    }
     bindTable();
     layoutHeaderFields();
     lbOrder->setText(QStringLiteral("ЗАКАЗ ОТ ")
@@ -468,6 +474,8 @@ void TOrderFrm::openPriceTable(const QString &tablePath)
         if (!table_->indexes().repairNote().isEmpty())
             repaired = table_->indexes().repairNote();
     };
+    // The calculated markup is declared before the one opening of a table that has Zak.
+    table_->addCalculatedField(QStringLiteral("Extra"), tables::FieldKind::Float, 18, 1);
     openTable();
     if (!table_->hasField(kZak)) {
         tables::FieldSpecs specs = tables::fieldSpecsOf(*table_);
@@ -478,9 +486,6 @@ void TOrderFrm::openPriceTable(const QString &tablePath)
         tables::removeTableFiles(copy); // the engine's copy of the old table; a failure does no harm
         openTable();
     }
-    table_->close();
-    table_->addCalculatedField(QStringLiteral("Extra"), tables::FieldKind::Float, 18, 1);
-    openTable();
     table_->field(QStringLiteral("Extra")).setDisplayLabel(QStringLiteral("Наценка"));
     table_->first();
     openingNote_ = repaired;
@@ -496,9 +501,8 @@ void TOrderFrm::bindTable()
             pricing_->detach();
     };
     // One walk: the rows in view for the grid, the ordered rows among them for the totals.
-    std::vector<std::uint32_t> rows = table_->visibleRecords();
     pricing_ = std::make_unique<ordering::OrderPricing>(*table_, DefaultPriceField);
-    pricing_->keepOrderedRows(rows);
+    std::vector<std::uint32_t> rows = pricing_->learnRowsInView();
     DBGrid->setTable(table_.get(), std::move(rows));
     table_->addObserver(this);
     ApplyColumns(*table_, *DBGrid, &EditableFields);
