@@ -74,9 +74,7 @@ TOrderFrm *OpenOrderWindow(windows::MainFrmServices &main, OrderWindowMode mode,
         if (withTable)
             applyFilter(*window, QStringLiteral("NewFlg=1"));
         break;
-    case OrderWindowMode::Order:
-        window->setOrderPageVisible(withTable && firstRowOrdered(*window->table()));
-        break;
+    case OrderWindowMode::Order: window->setOrderPageVisible(withTable && firstRowOrdered(*window->table())); break;
     }
     main.showChild(window);
     return window;
