@@ -6,14 +6,15 @@
 
 #include "config/SettingsAccessors.h"
 #include "tables/FieldCodec.h"
-#include "tables/RecordOrder.h"
 #include "tables/Table.h"
 #include "tables/TableGuards.h"
 
 #include "schema/PriceFields.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
+#include <string_view>
 
 namespace ordering {
 
@@ -106,16 +107,14 @@ void OrderPricing::startKeeping()
     orderedRecordsStale_ = true;
 }
 
-// Only Zak is judged, on the mapped bytes: most rows have none.
-void OrderPricing::keepIfOrdered(std::uint32_t recno, const tables::FieldDef &zak, QByteArray &copy)
+// Only Zak is judged, on the record's bytes: most rows have none.
+void OrderPricing::keepIfOrdered(std::uint32_t recno, const tables::FieldDef &zak, const char *record)
 {
-    tables::DbfFile *file = table_.file();
-    const char *record = file->mappedRecord(recno);
-    if (!record) {
-        if (!file->readRecord(recno, copy.data()))
-            return;
-        record = copy.constData();
-    }
+    // Blanks, as most rows have them, told at once.
+    static constexpr std::string_view kBlanks = "                                ";
+    if (std::size_t(zak.size) <= kBlanks.size()
+        && std::memcmp(record + zak.offset, kBlanks.data(), std::size_t(zak.size)) == 0)
+        return;
     if (tables::codec::isNull(zak, record))
         return;
     if (const double quantity = tables::codec::asFloat(zak, record); quantity != 0)
@@ -128,28 +127,29 @@ void OrderPricing::keepOrderedRows(const std::vector<std::uint32_t> &records)
     const tables::Field zak = table_.findField(kZak);
     if (!zak.isValid())
         return;
+    tables::DbfFile *file = table_.file();
     QByteArray copy(table_.schema().recordSize, ' ');
-    for (const std::uint32_t recno : records)
-        keepIfOrdered(recno, zak.def(), copy);
+    const tables::FieldDef &def = zak.def();
+    for (const std::uint32_t recno : records) {
+        const char *record = file->mappedRecord(recno);
+        if (!record) {
+            if (!file->readRecord(recno, copy.data()))
+                continue;
+            record = copy.constData();
+        }
+        keepIfOrdered(recno, def, record);
+    }
 }
 
 std::vector<std::uint32_t> OrderPricing::learnRowsInView()
 {
     startKeeping();
     const tables::Field zak = table_.findField(kZak);
-    QByteArray copy(table_.schema().recordSize, ' ');
-    // Zak is judged while the record is at hand: the list is read from memory once.
-    std::vector<std::uint32_t> rows;
-    rows.reserve(table_.file()->refreshRecordCount());
-    tables::RecordOrder &order = table_.order();
-    for (std::uint32_t recno = order.first(); recno != 0; recno = order.next(recno)) {
-        if (!table_.isVisible(recno))
-            continue;
-        rows.push_back(recno);
-        if (zak.isValid())
-            keepIfOrdered(recno, zak.def(), copy);
-    }
-    return rows;
+    if (!zak.isValid())
+        return table_.visibleRecords();
+    // Zak is judged while the walk has the record at hand: the list is read once.
+    const tables::FieldDef &def = zak.def();
+    return table_.visibleRecords([&](std::uint32_t recno, const char *record) { keepIfOrdered(recno, def, record); });
 }
 
 double OrderPricing::RecountTotals()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -91,7 +90,7 @@ private:
     // The cursor's row joins or leaves the ordered rows after a post.
     void keepCurrentRow();
     void startKeeping();
-    void keepIfOrdered(std::uint32_t recno, const tables::FieldDef &zak, QByteArray &copy);
+    void keepIfOrdered(std::uint32_t recno, const tables::FieldDef &zak, const char *record);
 
     tables::Table &table_;
     QString defaultPriceField_;

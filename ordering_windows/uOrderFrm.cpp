@@ -694,10 +694,10 @@ void TOrderFrm::ApplyMarkup()
 
 void TOrderFrm::cbPayChange()
 {
-    const config::SettingsAccessors settings(config::settingsFileName());
-    settings.SetActivePercent(cbPay->currentText());
     const int index = cbPay->currentIndex();
-    settings.SetActivePercentID(index >= 0 && std::size_t(index) < MarkupIds.size() ? MarkupIds[std::size_t(index)]
+    config::SettingsAccessors(config::settingsFileName())
+        .SetActivePercentChoice(cbPay->currentText(),
+                                index >= 0 && std::size_t(index) < MarkupIds.size() ? MarkupIds[std::size_t(index)]
                                                                                     : -1);
     ApplyMarkup();
 }
