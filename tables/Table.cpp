@@ -310,7 +310,7 @@ Table::visibleRecords(const std::function<void(std::uint32_t recno, const char *
     // Stored order without the mapping: read in large blocks, the file is scanned once.
     constexpr std::uint32_t kBlock = 512;
     const int size = schema_.recordSize;
-    QByteArray block(int(kBlock) * size, ' ');
+    QByteArray block(qsizetype(kBlock) * size, ' ');
     out.reserve(count);
     for (std::uint32_t first = 1; first <= count; first += kBlock) {
         const std::uint32_t got = file_->readRecords(first, kBlock, block.data());
@@ -639,7 +639,7 @@ void Table::forEachVisible(const std::function<void(std::uint32_t)> &use)
         return;
     }
     constexpr std::uint32_t kBlock = 512;
-    QByteArray block(int(kBlock) * size, ' ');
+    QByteArray block(qsizetype(kBlock) * size, ' ');
     const std::uint32_t count = file_->recordCount();
     for (std::uint32_t first = 1; first <= count; first += kBlock) {
         const std::uint32_t got = file_->readRecords(first, kBlock, block.data());
