@@ -109,15 +109,22 @@ QString IniFile::readString(const QString &section, const QString &key, const QS
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value) const
 {
-    if (hasLineBreak(section) || section.contains(u']') || hasLineBreak(key) || key.contains(u'=')
-        || trimIniText(key).isEmpty())
-        throw ConfigError(ConfigErrorKind::InvalidValue, QFileInfo(fileName_).absoluteFilePath(),
-                          QStringLiteral("Invalid settings name [%1] %2 for %3")
-                              .arg(section, key, QFileInfo(fileName_).absoluteFilePath()));
-    if (hasLineBreak(value))
-        throw ConfigError(ConfigErrorKind::InvalidValue, QFileInfo(fileName_).absoluteFilePath(),
-                          QStringLiteral("The value of %1 in [%2] holds a line break and cannot be written to %3")
-                              .arg(key, section, QFileInfo(fileName_).absoluteFilePath()));
+    writeStrings(section, {{key, value}});
+}
+
+void IniFile::writeStrings(const QString &section, const std::vector<std::pair<QString, QString>> &values) const
+{
+    for (const auto &[key, value] : values) {
+        if (hasLineBreak(section) || section.contains(u']') || hasLineBreak(key) || key.contains(u'=')
+            || trimIniText(key).isEmpty())
+            throw ConfigError(ConfigErrorKind::InvalidValue, QFileInfo(fileName_).absoluteFilePath(),
+                              QStringLiteral("Invalid settings name [%1] %2 for %3")
+                                  .arg(section, key, QFileInfo(fileName_).absoluteFilePath()));
+        if (hasLineBreak(value))
+            throw ConfigError(ConfigErrorKind::InvalidValue, QFileInfo(fileName_).absoluteFilePath(),
+                              QStringLiteral("The value of %1 in [%2] holds a line break and cannot be written to %3")
+                                  .arg(key, section, QFileInfo(fileName_).absoluteFilePath()));
+    }
     const QFileInfo info(fileName_);
     if (info.exists() && (!info.isFile() || !info.isWritable()))
         failWrite();
@@ -126,10 +133,15 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     if (!loaded.problem.isEmpty())
         throw unreadable(loaded.problem, true);
     // A value stored already is not written again: nothing to lose on a full disk.
-    if (loaded.doc.value(section, key) == trimIniText(value))
-        return;
-    loaded.doc.setValue(section, key, value);
-    store(loaded.doc);
+    bool changed = false;
+    for (const auto &[key, value] : values) {
+        if (loaded.doc.value(section, key) == trimIniText(value))
+            continue;
+        loaded.doc.setValue(section, key, value);
+        changed = true;
+    }
+    if (changed)
+        store(loaded.doc);
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
 namespace config {
 
 // One INI file by name. Every call opens the file, reads or writes one value
@@ -33,6 +36,9 @@ public:
 
     QString readString(const QString &section, const QString &key, const QString &defaultValue = {}) const;
     void writeString(const QString &section, const QString &key, const QString &value) const;
+    // Several values of one section in one write of the file; a refused name
+    // or value writes none of them.
+    void writeStrings(const QString &section, const std::vector<std::pair<QString, QString>> &values) const;
 
     // Decimal or "0x" hexadecimal; anything else gives the default.
     int readInteger(const QString &section, const QString &key, int defaultValue) const;

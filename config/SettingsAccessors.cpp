@@ -48,6 +48,12 @@ void SettingsAccessors::SetActivePercentID(int id) const
     IniFile(fileName_).writeInteger(keys::kOrderSection, keys::kActivePercentID, id);
 }
 
+void SettingsAccessors::SetActivePercentChoice(const QString &text, int id) const
+{
+    IniFile(fileName_).writeStrings(keys::kOrderSection,
+                                    {{keys::kActivePercent, text}, {keys::kActivePercentID, QString::number(id)}});
+}
+
 int SettingsAccessors::GetDeltaEx() const
 {
     const int value = IniFile(fileName_).readInteger(keys::kOrderSection, keys::kDeltaEx, -1);

@@ -21,6 +21,8 @@ public:
     void SetActivePercent(const QString &text) const;
     int GetActivePercentID() const;
     void SetActivePercentID(int id) const;
+    // Both of a markup chosen, in one write of the file.
+    void SetActivePercentChoice(const QString &text, int id) const;
     // ЗАКАЗ/DeltaEx; an absent or negative value is replaced by 9 in the file.
     int GetDeltaEx() const;
     bool GetPassiveMode() const;

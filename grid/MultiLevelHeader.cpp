@@ -35,6 +35,12 @@ int MultiLevelHeader::levelCount() const
     return levels;
 }
 
+void MultiLevelHeader::currentChanged(const QModelIndex &current, const QModelIndex &old)
+{
+    if (highlightSections())
+        QHeaderView::currentChanged(current, old);
+}
+
 int MultiLevelHeader::lineHeight() const { return fontMetrics().height() + 6; }
 
 QSize MultiLevelHeader::sizeHint() const

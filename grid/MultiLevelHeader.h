@@ -28,6 +28,9 @@ public:
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+    // Without highlighted sections a title looks the same whichever cell is
+    // current: moving to another column repaints no title.
+    void currentChanged(const QModelIndex &current, const QModelIndex &old) override;
 
 private:
     QStringList levelsOf(int logicalIndex) const;

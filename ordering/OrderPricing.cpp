@@ -12,7 +12,9 @@
 #include "schema/PriceFields.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
+#include <string_view>
 
 namespace ordering {
 
@@ -98,17 +100,36 @@ MarkupChange OrderPricing::ApplyMarkup(const QString &markupText, const config::
     return change;
 }
 
-void OrderPricing::keepOrderedRows(const std::vector<std::uint32_t> &records)
+void OrderPricing::startKeeping()
 {
     ordered_.clear();
-    const tables::Field zak = table_.findField(kZak);
     orderedKnown_ = true;
+    orderedRecordsStale_ = true;
+}
+
+// Only Zak is judged, on the record's bytes: most rows have none.
+void OrderPricing::keepIfOrdered(std::uint32_t recno, const tables::FieldDef &zak, const char *record)
+{
+    // Blanks, as most rows have them, told at once.
+    static constexpr std::string_view kBlanks = "                                ";
+    if (std::size_t(zak.size) <= kBlanks.size()
+        && std::memcmp(record + zak.offset, kBlanks.data(), std::size_t(zak.size)) == 0)
+        return;
+    if (tables::codec::isNull(zak, record))
+        return;
+    if (const double quantity = tables::codec::asFloat(zak, record); quantity != 0)
+        ordered_.emplace_hint(ordered_.end(), recno, quantity);
+}
+
+void OrderPricing::keepOrderedRows(const std::vector<std::uint32_t> &records)
+{
+    startKeeping();
+    const tables::Field zak = table_.findField(kZak);
     if (!zak.isValid())
         return;
-    // Only Zak is judged, on the mapped bytes: most rows have none.
-    const tables::FieldDef &def = zak.def();
     tables::DbfFile *file = table_.file();
     QByteArray copy(table_.schema().recordSize, ' ');
+    const tables::FieldDef &def = zak.def();
     for (const std::uint32_t recno : records) {
         const char *record = file->mappedRecord(recno);
         if (!record) {
@@ -116,11 +137,19 @@ void OrderPricing::keepOrderedRows(const std::vector<std::uint32_t> &records)
                 continue;
             record = copy.constData();
         }
-        if (tables::codec::isNull(def, record))
-            continue;
-        if (const double quantity = tables::codec::asFloat(def, record); quantity != 0)
-            ordered_.emplace(recno, quantity);
+        keepIfOrdered(recno, def, record);
     }
+}
+
+std::vector<std::uint32_t> OrderPricing::learnRowsInView()
+{
+    startKeeping();
+    const tables::Field zak = table_.findField(kZak);
+    if (!zak.isValid())
+        return table_.visibleRecords();
+    // Zak is judged while the walk has the record at hand: the list is read once.
+    const tables::FieldDef &def = zak.def();
+    return table_.visibleRecords([&](std::uint32_t recno, const char *record) { keepIfOrdered(recno, def, record); });
 }
 
 double OrderPricing::RecountTotals()
@@ -132,13 +161,22 @@ double OrderPricing::RecountTotals()
     }
     // Rows without a quantity add 0 and count nothing: the ordered rows in
     // view, in the view's (stored) order, give the walk's sum bit for bit.
-    std::vector<std::uint32_t> rows;
-    rows.reserve(ordered_.size() + 1);
-    for (const auto &row : ordered_)
-        rows.push_back(row.first);
+    if (orderedRecordsStale_) {
+        orderedRecords_.clear();
+        orderedRecords_.reserve(ordered_.size());
+        for (const auto &row : ordered_)
+            orderedRecords_.push_back(row.first);
+        orderedRecordsStale_ = false;
+    }
+    const std::vector<std::uint32_t> *walked = &orderedRecords_;
+    std::vector<std::uint32_t> withEdited;
     // An edit in progress counts as the walk over the view reads it.
-    if (table_.state() == tables::TableState::Edit && !ordered_.contains(table_.recNo()))
-        rows.insert(std::upper_bound(rows.begin(), rows.end(), table_.recNo()), table_.recNo());
+    if (table_.state() == tables::TableState::Edit && !ordered_.contains(table_.recNo())) {
+        withEdited = orderedRecords_;
+        withEdited.insert(std::upper_bound(withEdited.begin(), withEdited.end(), table_.recNo()), table_.recNo());
+        walked = &withEdited;
+    }
+    const std::vector<std::uint32_t> &rows = *walked;
     double sum = 0;
     int count = 0;
     const tables::Field zak = table_.findField(kZak);
@@ -155,7 +193,13 @@ double OrderPricing::RecountTotals()
         return !f.isValid() || tables::codec::isNull(f.def(), record) ? 0.0 : tables::codec::asFloat(f.def(), record);
     };
     const bool stored = zak.isValid() && !zak.isCalculated() && (!price.isValid() || !price.isCalculated());
-    for (const std::uint32_t recno : rows) {
+    // The ordered rows lie far apart in the file: each would wait for memory
+    // in turn unless fetched a few rows ahead.
+    constexpr std::size_t kRowsAhead = 8;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i + kRowsAhead < rows.size())
+            file->prefetchRecord(rows[i + kRowsAhead]);
+        const std::uint32_t recno = rows[i];
         if (!table_.isVisible(recno))
             continue;
         const char *record = nullptr;
@@ -187,9 +231,9 @@ void OrderPricing::keepCurrentRow()
     const tables::Field zak = table_.findField(kZak);
     const double quantity = numberOrZero(zak);
     if (zak.isValid() && !zak.isNull() && quantity != 0)
-        ordered_[table_.recNo()] = quantity;
+        orderedRecordsStale_ |= ordered_.insert_or_assign(table_.recNo(), quantity).second;
     else
-        ordered_.erase(table_.recNo());
+        orderedRecordsStale_ |= ordered_.erase(table_.recNo()) != 0;
 }
 
 double OrderPricing::rowAmount()

@@ -12,8 +12,9 @@ namespace config {
 class SettingsAccessors;
 }
 namespace tables {
+struct FieldDef;
 class Table;
-}
+} // namespace tables
 
 namespace ordering {
 
@@ -64,6 +65,11 @@ public:
     // unfiltered table, or every record); RecountTotals reads them from then
     // on and the posts keep them.
     void keepOrderedRows(const std::vector<std::uint32_t> &records);
+    // Walks the rows in view once: returns their record numbers in view order
+    // (what Table::visibleRecords gives) and keeps the ordered rows among them,
+    // as keepOrderedRows does. For views that hold every ordered row: the
+    // whole list or the order's own view.
+    std::vector<std::uint32_t> learnRowsInView();
     // Record numbers with their quantities: the rows with a quantity that is not empty and not 0.
     const std::map<std::uint32_t, double> &orderedRows() const { return ordered_; }
     // The current row's contribution enters (after a post) or leaves (before an edit).
@@ -83,6 +89,8 @@ private:
     bool rowIsPosition();
     // The cursor's row joins or leaves the ordered rows after a post.
     void keepCurrentRow();
+    void startKeeping();
+    void keepIfOrdered(std::uint32_t recno, const tables::FieldDef &zak, const char *record);
 
     tables::Table &table_;
     QString defaultPriceField_;
@@ -97,6 +105,10 @@ private:
     std::optional<Saved> beforeEdit_;
     std::map<std::uint32_t, double> ordered_;
     bool orderedKnown_ = false;
+    // The record numbers of ordered_ in a row, for the recount; taken again
+    // after a row joined or left.
+    std::vector<std::uint32_t> orderedRecords_;
+    bool orderedRecordsStale_ = true;
 };
 
 // Whether a quantity counts as an order position: rounded to an integer it is not 0.

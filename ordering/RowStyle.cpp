@@ -22,10 +22,19 @@ RowFacts rowFactsOf(tables::Table &table)
     return row;
 }
 
-RowStyle rowStyle(const RowFacts &row, const QDateTime &now)
+NearDateLimit::NearDateLimit(const QDateTime &now)
+{
+    const QDateTime limit = now.addDays(180);
+    lastDay_ = limit.date();
+    lastDayIsNear_ = QDateTime(lastDay_, QTime(0, 0)) < limit;
+}
+
+RowStyle rowStyle(const RowFacts &row, const QDateTime &now) { return rowStyle(row, NearDateLimit(now)); }
+
+RowStyle rowStyle(const RowFacts &row, const NearDateLimit &near)
 {
     RowStyle style;
-    if (row.hasGdate && (!row.gdate || now.addDays(180) > QDateTime(*row.gdate, QTime(0, 0))))
+    if (row.hasGdate && (!row.gdate || near.isNear(*row.gdate)))
         style.text = QColor(0, 128, 0);
     if (row.newFlag == 1)
         style.text = QColor(0, 0, 255);

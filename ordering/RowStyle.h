@@ -32,9 +32,23 @@ struct RowStyle {
     friend bool operator==(const RowStyle &, const RowStyle &) = default;
 };
 
+// Where near dates end: a row is near when its date's midnight comes before
+// now + 180 days. Taken once for many rows, since every local time costs a
+// look at the time zone.
+class NearDateLimit {
+public:
+    explicit NearDateLimit(const QDateTime &now);
+    bool isNear(const QDate &date) const { return date < lastDay_ || (date == lastDay_ && lastDayIsNear_); }
+
+private:
+    QDate lastDay_;
+    bool lastDayIsNear_ = false;
+};
+
 // The colouring rules in their order, later ones overriding earlier ones:
 // near date green, new arrival blue, ordered aqua and bold, more ordered than
 // available red.
+RowStyle rowStyle(const RowFacts &row, const NearDateLimit &near);
 RowStyle rowStyle(const RowFacts &row, const QDateTime &now);
 
 // The selected cell shows the system highlight over every rule.

@@ -37,6 +37,9 @@ void applyFilter(TOrderFrm &window, const QString &filter)
     window.setOrderPageVisible(firstRowOrdered(table));
 }
 
+// Every row with a quantity passes it: the window walks this view alone.
+const QString kOrderFilter = QStringLiteral("Zak<>0");
+
 } // namespace
 
 QString orderWindowCaption(OrderWindowMode mode)
@@ -53,7 +56,8 @@ TOrderFrm *OpenOrderWindow(windows::MainFrmServices &main, OrderWindowMode mode,
 {
     TOrderFrm *window = nullptr;
     try {
-        window = new TOrderFrm(main, main.childParent(), orderWindowCaption(mode), tablePath);
+        window = new TOrderFrm(main, main.childParent(), orderWindowCaption(mode), tablePath,
+                               mode == OrderWindowMode::Order ? kOrderFilter : QString());
     } catch (const std::exception &error) {
         // A damaged price table or a malformed entry of properties.ini: said plainly, no window.
         platform::messages().showError(kx::userMessage(error), main.childParent());
@@ -70,12 +74,7 @@ TOrderFrm *OpenOrderWindow(windows::MainFrmServices &main, OrderWindowMode mode,
         if (withTable)
             applyFilter(*window, QStringLiteral("NewFlg=1"));
         break;
-    case OrderWindowMode::Order:
-        if (withTable)
-            applyFilter(*window, QStringLiteral("Zak<>0"));
-        else
-            window->setOrderPageVisible(false);
-        break;
+    case OrderWindowMode::Order: window->setOrderPageVisible(withTable && firstRowOrdered(*window->table())); break;
     }
     main.showChild(window);
     return window;

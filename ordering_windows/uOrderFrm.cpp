@@ -41,6 +41,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -146,7 +147,8 @@ windows::TitleSearch::Rules titleSearchRules()
 
 } // namespace
 
-TOrderFrm::TOrderFrm(windows::MainFrmServices &main, QWidget *owner, const QString &caption, const QString &tablePath)
+TOrderFrm::TOrderFrm(windows::MainFrmServices &main, QWidget *owner, const QString &caption, const QString &tablePath,
+                     const QString &orderFilter)
     : TSaveChildFrm(main, owner)
 {
     buildForm();
@@ -195,7 +197,7 @@ TOrderFrm::TOrderFrm(windows::MainFrmServices &main, QWidget *owner, const QStri
     } else {
         // A damaged table or a malformed column entry: no window opens (the
         // opener reports the error).
-        prepareTable(tables::resolvePathNoCase(tablePath));
+        prepareTable(tables::resolvePathNoCase(tablePath), orderFilter);
         // The find bar's word indexes are read on a worker once the first
         // screen is painted (the opening does not share the cores with it;
         // keys typed before are answered by a scan); drugs are found by
@@ -354,6 +356,9 @@ void TOrderFrm::buildOrderBar()
                                                  {QStringLiteral("0.00"), 110, Qt::AlignRight},
                                                  {QStringLiteral("Кол-во позиций:"), 120, Qt::AlignLeft},
                                                  {QStringLiteral("0"), 50, Qt::AlignLeft}});
+    // Opaque panels: a new sum repaints its panel alone, not the bar behind it.
+    for (QLabel *panel : orderBarPanels_)
+        panel->setAutoFillBackground(true);
 }
 
 void TOrderFrm::buildGridMenu()
@@ -415,10 +420,15 @@ void TOrderFrm::layoutChoiceRow()
     fit(cbPay, 55);
 }
 
-void TOrderFrm::prepareTable(const QString &tablePath)
+void TOrderFrm::prepareTable(const QString &tablePath, const QString &orderFilter)
 {
     orderBarPanel(OrderBarPanel::PriceDate)->setText(config::formatIniDateTime(GetLastRefresh()));
     openPriceTable(tablePath);
+    if (!orderFilter.isEmpty()) {
+        table_->setFilter(orderFilter);
+        table_->setFiltered(true);
+        table_->first();
+    }
     bindTable();
     layoutHeaderFields();
     lbOrder->setText(QStringLiteral("ЗАКАЗ ОТ ")
@@ -464,6 +474,8 @@ void TOrderFrm::openPriceTable(const QString &tablePath)
         if (!table_->indexes().repairNote().isEmpty())
             repaired = table_->indexes().repairNote();
     };
+    // The calculated markup is declared before the one opening of a table that has Zak.
+    table_->addCalculatedField(QStringLiteral("Extra"), tables::FieldKind::Float, 18, 1);
     openTable();
     if (!table_->hasField(kZak)) {
         tables::FieldSpecs specs = tables::fieldSpecsOf(*table_);
@@ -474,9 +486,6 @@ void TOrderFrm::openPriceTable(const QString &tablePath)
         tables::removeTableFiles(copy); // the engine's copy of the old table; a failure does no harm
         openTable();
     }
-    table_->close();
-    table_->addCalculatedField(QStringLiteral("Extra"), tables::FieldKind::Float, 18, 1);
-    openTable();
     table_->field(QStringLiteral("Extra")).setDisplayLabel(QStringLiteral("Наценка"));
     table_->first();
     openingNote_ = repaired;
@@ -492,9 +501,8 @@ void TOrderFrm::bindTable()
             pricing_->detach();
     };
     // One walk: the rows in view for the grid, the ordered rows among them for the totals.
-    std::vector<std::uint32_t> rows = table_->visibleRecords();
     pricing_ = std::make_unique<ordering::OrderPricing>(*table_, DefaultPriceField);
-    pricing_->keepOrderedRows(rows);
+    std::vector<std::uint32_t> rows = pricing_->learnRowsInView();
     DBGrid->setTable(table_.get(), std::move(rows));
     table_->addObserver(this);
     ApplyColumns(*table_, *DBGrid, &EditableFields);
@@ -511,8 +519,17 @@ void TOrderFrm::bindTable()
         QToolTip::showText(DBGrid->viewport()->mapToGlobal(DBGrid->visualRect(DBGrid->currentIndex()).bottomLeft()),
                            reason, DBGrid->viewport());
     };
-    DBGrid->setCellStyleHook([](tables::Table &table, grid::CellStyle &style) {
-        const ordering::RowStyle row = ordering::rowStyle(ordering::rowFactsOf(table), QDateTime::currentDateTime());
+    // The near-date limit is taken again once a second, not for every row read.
+    QElapsedTimer sinceLimit;
+    sinceLimit.start();
+    DBGrid->setCellStyleHook([near = ordering::NearDateLimit(QDateTime::currentDateTime()),
+                              sinceLimit](tables::Table &table, grid::CellStyle &style) mutable {
+        constexpr qint64 kLimitKeptMs = 1000;
+        if (sinceLimit.hasExpired(kLimitKeptMs)) {
+            near = ordering::NearDateLimit(QDateTime::currentDateTime());
+            sinceLimit.start();
+        }
+        const ordering::RowStyle row = ordering::rowStyle(ordering::rowFactsOf(table), near);
         if (row.text)
             style.font = *row.text;
         if (row.background)
@@ -564,9 +581,12 @@ void TOrderFrm::refreshHeaderValues()
 {
     if (!hasTable())
         return;
+    // Called on every move of the cursor: a label is measured again only when its text changed.
     for (auto &[label, field] : headerValues_) {
-        label->setText(ordering::fieldDisplayText(table_->field(field)));
-        label->adjustSize();
+        if (QString text = ordering::fieldDisplayText(table_->field(field)); text != label->text()) {
+            label->setText(text);
+            label->adjustSize();
+        }
     }
 }
 
@@ -674,10 +694,10 @@ void TOrderFrm::ApplyMarkup()
 
 void TOrderFrm::cbPayChange()
 {
-    const config::SettingsAccessors settings(config::settingsFileName());
-    settings.SetActivePercent(cbPay->currentText());
     const int index = cbPay->currentIndex();
-    settings.SetActivePercentID(index >= 0 && std::size_t(index) < MarkupIds.size() ? MarkupIds[std::size_t(index)]
+    config::SettingsAccessors(config::settingsFileName())
+        .SetActivePercentChoice(cbPay->currentText(),
+                                index >= 0 && std::size_t(index) < MarkupIds.size() ? MarkupIds[std::size_t(index)]
                                                                                     : -1);
     ApplyMarkup();
 }

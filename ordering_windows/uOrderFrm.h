@@ -51,7 +51,10 @@ public:
     // main: the main window's services, owner: the main window. A missing table file is
     // reported in the main window's status line; the window then has no
     // table and offers no action that needs one.
-    TOrderFrm(windows::MainFrmServices &main, QWidget *owner, const QString &caption, const QString &tablePath);
+    // orderFilter: the order's own view (every row with a quantity passes it),
+    // set before the rows are first walked; empty for the whole list.
+    TOrderFrm(windows::MainFrmServices &main, QWidget *owner, const QString &caption, const QString &tablePath,
+              const QString &orderFilter = {});
     ~TOrderFrm() override;
 
     tables::Table *table() const;
@@ -102,7 +105,7 @@ private:
     void buildGridMenu();
     void connectControls();
     void layoutChoiceRow();
-    void prepareTable(const QString &tablePath);
+    void prepareTable(const QString &tablePath, const QString &orderFilter);
     void openPriceTable(const QString &tablePath);
     void bindTable();
     void fillChoices();

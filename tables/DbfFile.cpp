@@ -125,6 +125,17 @@ const char *DbfFile::mappedRecord(std::uint32_t recno) const
     return mapping_.data() + offset;
 }
 
+void DbfFile::prefetchRecord(std::uint32_t recno) const
+{
+    if (recno < 1 || recno > count_)
+        return;
+    const qint64 offset = header_.headerSize + qint64(recno - 1) * header_.recordSize;
+    if (offset + header_.recordSize > std::min(knownSize_, mapping_.length()))
+        return;
+    for (int at = 0; at < header_.recordSize; at += 64)
+        __builtin_prefetch(mapping_.data() + offset + at);
+}
+
 bool DbfFile::readRecord(std::uint32_t recno, char *buffer) const
 {
     if (recno < 1)

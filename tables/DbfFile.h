@@ -42,6 +42,9 @@ public:
     // it is not mapped. Valid until the next call on this object. What it
     // says may be zeros when the file shrank: confirm with readRecord.
     const char *mappedRecord(std::uint32_t recno) const;
+    // Starts fetching a mapped record into the cache, for a reader that jumps
+    // between records far apart and will read this one soon.
+    void prefetchRecord(std::uint32_t recno) const;
     // Reads up to `count` consecutive records from `first` in one call; returns
     // how many whole records were read.
     std::uint32_t readRecords(std::uint32_t first, std::uint32_t count, char *buffer) const;

@@ -284,7 +284,10 @@ bool Table::judgedVisible(std::uint32_t recno)
     return readIfVisible(recno);
 }
 
-std::vector<std::uint32_t> Table::visibleRecords()
+std::vector<std::uint32_t> Table::visibleRecords() { return visibleRecords({}); }
+
+std::vector<std::uint32_t>
+Table::visibleRecords(const std::function<void(std::uint32_t recno, const char *record)> &see)
 {
     requireOpen();
     file_->refreshRecordCount();
@@ -293,21 +296,32 @@ std::vector<std::uint32_t> Table::visibleRecords()
     if (order_ != physicalOrder_ || file_->mappedRecord(1)) {
         out.reserve(count);
         RecordOrder &o = order();
-        for (std::uint32_t r = o.first(); r != 0; r = o.next(r))
-            if (judgedVisible(r))
-                out.push_back(r);
+        for (std::uint32_t r = o.first(); r != 0; r = o.next(r)) {
+            // As judgedVisible, keeping the bytes judged.
+            const char *record = file_->mappedRecord(r);
+            if (record ? !passes(r, record) : !readIfVisible(r))
+                continue;
+            out.push_back(r);
+            if (see)
+                see(r, record ? record : scratch_.constData());
+        }
         return out;
     }
     // Stored order without the mapping: read in large blocks, the file is scanned once.
     constexpr std::uint32_t kBlock = 512;
     const int size = schema_.recordSize;
-    QByteArray block(int(kBlock) * size, ' ');
+    QByteArray block(qsizetype(kBlock) * size, ' ');
     out.reserve(count);
     for (std::uint32_t first = 1; first <= count; first += kBlock) {
         const std::uint32_t got = file_->readRecords(first, kBlock, block.data());
-        for (std::uint32_t i = 0; i < got; ++i)
-            if (passes(first + i, block.constData() + qint64(i) * size))
-                out.push_back(first + i);
+        for (std::uint32_t i = 0; i < got; ++i) {
+            const char *record = block.constData() + qint64(i) * size;
+            if (!passes(first + i, record))
+                continue;
+            out.push_back(first + i);
+            if (see)
+                see(first + i, record);
+        }
         if (got < kBlock)
             break;
     }
@@ -625,7 +639,7 @@ void Table::forEachVisible(const std::function<void(std::uint32_t)> &use)
         return;
     }
     constexpr std::uint32_t kBlock = 512;
-    QByteArray block(int(kBlock) * size, ' ');
+    QByteArray block(qsizetype(kBlock) * size, ' ');
     const std::uint32_t count = file_->recordCount();
     for (std::uint32_t first = 1; first <= count; first += kBlock) {
         const std::uint32_t got = file_->readRecords(first, kBlock, block.data());

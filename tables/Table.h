@@ -94,6 +94,9 @@ public:
     // Every visible record in the current order, without moving the cursor:
     // what a view shows.
     std::vector<std::uint32_t> visibleRecords();
+    // The same, each visible record's bytes shown to `see` as the walk passes
+    // it: a caller judging the rows in view reads the file once.
+    std::vector<std::uint32_t> visibleRecords(const std::function<void(std::uint32_t recno, const char *record)> &see);
     // Re-reads the file size and the current record.
     void refresh();
 

@@ -137,6 +137,18 @@ int main(int argc, char **argv)
     std::printf("%d rows, %zu with a quantity\n", kRows, pricing.orderedRows().size());
     report("the ordered rows learnt from the rows in view, totals", timer.nsecsElapsed());
     {
+        // What an order window's opening walks: the rows in view with the ordered ones among them, once.
+        std::vector<double> walks;
+        for (int i = 0; i < 11; ++i) {
+            timer.start();
+            const std::size_t rows = pricing.learnRowsInView().size();
+            walks.push_back(double(timer.nsecsElapsed()) / 1e6);
+            if (rows != std::size_t(kRows))
+                std::printf("  the walk gave %zu rows\n", rows);
+        }
+        reportRuns("one walk: the rows in view and the ordered rows", walks);
+    }
+    {
         // A markup switch: the totals over the kept ordered rows at another price.
         std::vector<double> recounts;
         for (int i = 0; i < 21; ++i) {

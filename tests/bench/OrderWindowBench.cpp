@@ -4,7 +4,7 @@
 // opening the window until its first rows are painted (index present, index
 // built, Zak added by a restructure), the order view, quantities typed into
 // the grid, a markup change and the clearing of the order. PART (open, entry,
-// clear) runs one part alone, for a profiler. Each line gives the median,
+// markup, clear) runs one part alone, for a profiler. Each line gives the median,
 // the 90th percentile and the extremes of its runs by wall clock, with the
 // window thread's processor time of the median run (the find bar's worker,
 // which reads its word indexes after each opening, is waited for outside
@@ -317,7 +317,7 @@ int main(int argc, char **argv)
         std::printf("  rows in the order view: %d\n", ordered);
     }
 
-    if (wanted("entry")) {
+    if (wanted("entry") || wanted("markup")) {
         ordering_windows::TOrderFrm *w = openWindow(main, ordering_windows::OrderWindowMode::Price, price).window;
         if (fieldName(w) != QStringLiteral("NAME"))
             throw std::runtime_error("the grid does not start on Name");
@@ -343,7 +343,7 @@ int main(int argc, char **argv)
         QApplication::instance()->installEventFilter(&paintCounter);
         std::vector<Figure> keys, painted;
         Stopwatch entry;
-        for (int i = 0; i < kEntries; ++i) {
+        for (int i = 0; i < kEntries && wanted("entry"); ++i) {
             entry.restart();
             key(w, Qt::Key_Return); // to the quantity
             key(w, Qt::Key_unknown, char('1' + i % 9));
@@ -356,16 +356,18 @@ int main(int argc, char **argv)
             key(w, Qt::Key_Down);
             QApplication::processEvents();
         }
-        if (fieldName(w) != QStringLiteral("NAME") || w->OrderSum() == sumBefore)
-            throw std::runtime_error("the typed quantities were not posted");
         QApplication::instance()->removeEventFilter(&paintCounter);
-        std::printf("  painted per entry (typed, Enter; the move down not counted):");
-        for (const auto &[name, count] : paintCounter.paints)
-            if (count >= kEntries / 10)
-                std::printf(" %s %.1f;", qPrintable(name), double(count) / kEntries);
-        std::printf("\n");
-        reportRuns("quantity typed, Enter: posted with totals (keys), each", keys);
-        reportRuns("the same until the window is painted again, each", painted);
+        if (wanted("entry")) {
+            if (fieldName(w) != QStringLiteral("NAME") || w->OrderSum() == sumBefore)
+                throw std::runtime_error("the typed quantities were not posted");
+            std::printf("  painted per entry (typed, Enter; the move down not counted):");
+            for (const auto &[name, count] : paintCounter.paints)
+                if (count >= kEntries / 10)
+                    std::printf(" %s %.1f;", qPrintable(name), double(count) / kEntries);
+            std::printf("\n");
+            reportRuns("quantity typed, Enter: posted with totals (keys), each", keys);
+            reportRuns("the same until the window is painted again, each", painted);
+        }
         std::printf("  positions now: %d, sum %.2f (before %.2f)\n", w->PositionCount(), w->OrderSum(), sumBefore);
 
         std::vector<Figure> markup;

@@ -116,6 +116,27 @@ TEST(IniFileWrite, LineBreaksInValuesOrNamesAreRefusedAndNothingIsWritten)
     EXPECT_EQ(folder.bytes(kName), before);
 }
 
+// Values written together are all stored, or none when one name or value is refused.
+TEST(IniFileWrite, SeveralValuesOfASectionAreWrittenTogetherOrNotAtAll)
+{
+    IniTestFolder folder;
+    const IniFile ini(folder.path(kName));
+    ini.writeString(QStringLiteral("S"), QStringLiteral("Kept"), QStringLiteral("0"));
+    ini.writeStrings(QStringLiteral("S"),
+                     {{QStringLiteral("A"), QStringLiteral("1")}, {QStringLiteral("B"), QStringLiteral("2")}});
+    EXPECT_EQ(folder.bytes(kName), QByteArray("[S]\r\nKept=0\r\nA=1\r\nB=2\r\n"));
+    const QByteArray before = folder.bytes(kName);
+    EXPECT_THROW(
+        ini.writeStrings(QStringLiteral("S"),
+                         {{QStringLiteral("A"), QStringLiteral("3")}, {QStringLiteral("B=1"), QStringLiteral("4")}}),
+        ConfigError);
+    EXPECT_THROW(
+        ini.writeStrings(QStringLiteral("S"),
+                         {{QStringLiteral("A"), QStringLiteral("3")}, {QStringLiteral("B"), QStringLiteral("4\n")}}),
+        ConfigError);
+    EXPECT_EQ(folder.bytes(kName), before);
+}
+
 // The message names the file with its full path.
 void expectRefused(const QString &fileName)
 {

@@ -266,6 +266,36 @@ Walked walkTotals(tables::Table &table, const QString &priceField)
     return w;
 }
 
+// The one walk of an opening gives the rows the view shows and, among them,
+// the ordered rows a walk over the view finds: deleted rows, empty and zero
+// quantities and rows the filter hides left out.
+TEST_F(PricingTest, OneWalkGivesTheRowsInViewAndTheirOrderedRows)
+{
+    open({{.name = QStringLiteral("А"), .zak = 2, .price1 = 1.25},
+          {.name = QStringLiteral("Б"), .price1 = 3},
+          {.name = QStringLiteral("В"), .zak = 0, .price1 = 4},
+          {.name = QStringLiteral("Г"), .zak = 0.4, .price1 = 5},
+          {.name = QStringLiteral("Д"), .zak = 7, .price1 = 6},
+          {.name = QStringLiteral("Е"), .zak = 1, .price1 = 0.125}});
+    ASSERT_TRUE(table->gotoBookmark(5));
+    table->deleteRecord();
+    struct Case {
+        const char *filter;
+        std::vector<std::uint32_t> rows;
+    } cases[] = {{"", {1, 2, 3, 4, 6}}, {"Zak<>0", {1, 4, 6}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.filter);
+        table->setFilter(QString::fromLatin1(c.filter));
+        table->setFiltered(*c.filter != 0);
+        EXPECT_EQ(pricing->learnRowsInView(), c.rows);
+        EXPECT_EQ(table->visibleRecords(), c.rows);
+        const Walked walked = walkTotals(*table, pricing->priceField());
+        EXPECT_EQ(pricing->orderedRows(), walked.ordered);
+        EXPECT_EQ(pricing->RecountTotals(), walked.sum);
+        EXPECT_EQ(pricing->positionCount(), walked.positions);
+    }
+}
+
 // Random quantities typed, emptied, cancelled, rows deleted, filters and
 // markups switched: after every step the totals recounted over the kept
 // ordered rows equal a walk over the view, and a post after a recount rounds

@@ -35,6 +35,31 @@ TEST(RowStyle, RulesApplyInOrderLaterOnesOverriding)
         EXPECT_EQ(rowStyle(c.row, kNow), c.style) << c.what;
 }
 
+// The limit taken once for many rows judges each date as the moment itself does.
+TEST(RowStyle, NearDateLimitAgreesWithTheMomentAroundItsLastDay)
+{
+    struct Case {
+        const char *what;
+        QDateTime now;
+        int days; // the row's date, days after now's date
+        bool near;
+    } cases[] = {
+        {"noon: the 180th day is near", kNow, 180, true},
+        {"noon: the 181st day is not", kNow, 181, false},
+        {"midnight: the 180th day is not", QDateTime(kNow.date(), QTime(0, 0)), 180, false},
+        {"a minute past midnight: it is", QDateTime(kNow.date(), QTime(0, 1)), 180, true},
+        {"long before", kNow, -3000, true},
+    };
+    for (const Case &c : cases) {
+        const NearDateLimit limit(c.now);
+        const QDate date = c.now.date().addDays(c.days);
+        EXPECT_EQ(limit.isNear(date), c.near) << c.what;
+        const RowFacts row{date, true, 0, 0, 5};
+        EXPECT_EQ(rowStyle(row, limit), rowStyle(row, c.now)) << c.what;
+        EXPECT_EQ(rowStyle(row, limit).text.has_value(), c.near) << c.what;
+    }
+}
+
 TEST(RowStyle, SelectionOverridesEveryRule)
 {
     const RowStyle ordered{kRed, kAqua, true};

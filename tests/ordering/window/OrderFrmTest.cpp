@@ -36,6 +36,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <map>
+
 using namespace kx::testsupport;
 using kx::testsupport::PriceRow;
 
@@ -815,6 +817,60 @@ void waitForInput(int ms = 20)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Posting a typed quantity paints its row once and the totals whose text
+// changed: not the column titles, not the status bar behind its panels, not
+// the window frame.
+TEST_F(OrderWindow, APostedQuantityRepaintsItsRowAndTheChangedTotalsOnly)
+{
+    struct Case {
+        const char *name;
+        int row;
+        const char *typed;
+        QStringList painted; // besides the grid's rows, once each
+    };
+    const std::vector<Case> cases = {
+        {"a new position", 0, "3", {"OrderBarPanel3", "OrderBarPanel5"}},
+        {"an ordered row changed", 1, "2", {"OrderBarPanel3"}},
+        {"the same quantity again", 1, "1", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        createPrices(
+            {{.name = QStringLiteral("А"), .price1 = 5}, {.name = QStringLiteral("Б"), .zak = 1, .price1 = 4}});
+        ordering_windows::TOrderFrm *w = open();
+        ASSERT_TRUE(w->hasTable());
+        for (int i = 0; i < c.row; ++i)
+            press(w, Qt::Key_Down);
+        press(w, Qt::Key_Return); // to the quantity
+        type(w, QString::fromLatin1(c.typed));
+        QTest::qWait(20);
+        struct PaintCounter : QObject {
+            std::map<QString, int> paints;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint) {
+                    QString name = watched->objectName();
+                    if (watched->parent() && (name.isEmpty() || name.startsWith(QStringLiteral("qt_"))))
+                        name = watched->parent()->objectName() + u'/'
+                            + QString::fromLatin1(watched->parent()->metaObject()->className()) + u'/' + name;
+                    ++paints[name];
+                }
+                return false;
+            }
+        } counter;
+        qApp->installEventFilter(&counter);
+        press(w, Qt::Key_Return); // posts and goes back
+        QTest::qWait(20);
+        qApp->removeEventFilter(&counter);
+        EXPECT_EQ(selected(w), QStringLiteral("NAME"));
+        std::map<QString, int> expected{{QStringLiteral("DBGrid/grid::DBGrid/qt_scrollarea_viewport"), 1}};
+        for (const QString &label : c.painted)
+            expected[label] = 1;
+        EXPECT_EQ(counter.paints, expected);
+        closeAll();
+    }
 }
 
 // Whatever SubCustomer.dbf gives, the price list opens for browsing and
