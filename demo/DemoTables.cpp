@@ -58,8 +58,7 @@ void appendPriceRow(tables::Table &t, int id, const PriceRow &row, int quantity,
     t.field(price::kCodePst).setInteger(100000 + id);
     t.field(price::kQnt).setInteger(quantity);
     for (int i = 0; i < kMarkupCount; ++i)
-        t.field(price::priceColumn(i + 1))
-            .setFloat(rounded(row.basePrice * (1 + (kFirstMarkup + i) / 100.0)));
+        t.field(price::priceColumn(i + 1)).setFloat(rounded(row.basePrice * (1 + (kFirstMarkup + i) / 100.0)));
     t.field(price::kConstA).setFloat(row.basePrice / 100.0);
     t.field(price::kConstB).setFloat(row.basePrice);
     t.field(price::kNewFlg).setInteger(isNew ? 1 : 0);
@@ -330,7 +329,8 @@ void writeArchive(const QString &archivePath, const QString &positionsPath, cons
         headers.field(archive::kNumZ).setInteger(++number);
         headers.field(archive::kDateZ).setDate(order.date);
         headers.field(archive::kSumma).setFloat(rounded(sum));
-        headers.field(archive::kPodr).setString(headerId % 2 == 0 ? QStringLiteral("Аптека №1") : QStringLiteral("Аптека №2"));
+        headers.field(archive::kPodr)
+            .setString(headerId % 2 == 0 ? QStringLiteral("Аптека №1") : QStringLiteral("Аптека №2"));
         headers.field(archive::kYear).setInteger(order.date.year());
         headers.field(archive::kMonth).setInteger(order.date.month());
         headers.post();

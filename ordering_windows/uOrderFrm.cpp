@@ -36,6 +36,8 @@
 #include "windows/StatusPanels.h"
 
 #include "schema/PriceFields.h"
+#include "schema/PriceLayout.h"
+#include "schema/ReferenceFields.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -201,7 +203,7 @@ TOrderFrm::TOrderFrm(windows::MainFrmServices &main, QWidget *owner, const QStri
         // keys typed before are answered by a scan); drugs are found by
         // their components too.
         FindBar->setComponents(
-            {services()->folder(windows::WorkFolder::Prescriptions) + schema::kPharmCom, QStringLiteral("CodePst")});
+            {services()->folder(windows::WorkFolder::Prescriptions) + schema::kPharmCom, schema::price::kCodePst});
         constexpr int kIndexAfterMs = 250;
         QTimer::singleShot(kIndexAfterMs, FindBar, &grid::FindBar::prepare);
     }
@@ -457,7 +459,7 @@ void TOrderFrm::openPriceTable(const QString &tablePath)
     QString repaired;
     const auto openTable = [&] {
         // Also with an index present: one found damaged is built anew with it.
-        table_->addIndexDef(QStringLiteral("Name"), QStringLiteral("Name"));
+        table_->addIndexDef(schema::price::kNameTag, schema::price::kName);
         // No tag has this name: the rows keep their stored order.
         table_->setIndexName(mdxPath);
         table_->open();
@@ -467,7 +469,7 @@ void TOrderFrm::openPriceTable(const QString &tablePath)
     openTable();
     if (!table_->hasField(kZak)) {
         tables::FieldSpecs specs = tables::fieldSpecsOf(*table_);
-        specs.push_back({kZak, tables::FieldKind::Float, 18, 8, 'N'});
+        specs.push_back(schema::price::orderedQuantityField());
         table_->close();
         busy.say(QStringLiteral("Обновляю структуру таблицы..."));
         const QString copy = tables::restructureTable(tablePath, specs);
@@ -475,9 +477,9 @@ void TOrderFrm::openPriceTable(const QString &tablePath)
         openTable();
     }
     table_->close();
-    table_->addCalculatedField(QStringLiteral("Extra"), tables::FieldKind::Float, 18, 1);
+    table_->addCalculatedField(schema::price::kExtra, tables::FieldKind::Float, 18, 1);
     openTable();
-    table_->field(QStringLiteral("Extra")).setDisplayLabel(QStringLiteral("Наценка"));
+    table_->field(schema::price::kExtra).setDisplayLabel(QStringLiteral("Наценка"));
     table_->first();
     openingNote_ = repaired;
 }
@@ -525,10 +527,10 @@ void TOrderFrm::bindTable()
 void TOrderFrm::fillChoices()
 {
     const QString references = services()->folder(windows::WorkFolder::References);
-    FillLookupCombo(cbPay, references + QStringLiteral("WorkScheme.dbf"), MarkupIds, schema::price::kIDRow,
-                    QStringLiteral("Procent"));
-    FillLookupCombo(cbPODR, references + QStringLiteral("SubCustomer.dbf"), CustomerIds, schema::price::kIDRow,
-                    QStringLiteral("Name"));
+    FillLookupCombo(cbPay, references + schema::kMarkups, MarkupIds, schema::markups::kIDRow,
+                    schema::markups::kProcent);
+    FillLookupCombo(cbPODR, references + schema::kSubCustomers, CustomerIds, schema::subcustomer::kIDRow,
+                    schema::subcustomer::kName);
     layoutChoiceRow();
     const config::SettingsAccessors settings(config::settingsFileName());
     cbPODR->setCurrentIndex(cbPODR->findText(settings.GetActiveCustomer(), Qt::MatchFixedString));
@@ -778,7 +780,7 @@ void TOrderFrm::btPrintClick()
     input.quantityField = kZak;
     input.priceField = PriceField();
     input.consignee = config::SettingsAccessors(config::settingsFileName()).GetActiveCustomer();
-    input.payer = services()->lookupSubCustomer(QStringLiteral("Name")).toString();
+    input.payer = services()->lookupSubCustomer(schema::subcustomer::kName).toString();
     input.orderDate = QDateTime::currentDateTime();
     previewOrder(input, this);
 }
