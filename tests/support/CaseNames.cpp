@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <algorithm>
 #include <cctype>
 
 namespace kx::testsupport {
@@ -21,9 +20,7 @@ std::string caseName(std::string_view description)
             gap = true;
         }
     }
-    if (std::all_of(name.begin(), name.end(), [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)); }))
-        name.insert(0, 1, 'n');
-    return name;
+    return name.empty() ? std::string("unnamed") : name;
 }
 
 std::string caseName(QStringView description)
@@ -41,6 +38,14 @@ std::string spelledName(const QByteArray &bytes)
             name += ch;
         else if (ch == ' ')
             name += '_';
+        else if (ch == '.')
+            name += "dot";
+        else if (ch == '-')
+            name += "minus";
+        else if (ch == ',')
+            name += "comma";
+        else if (ch == '+')
+            name += "plus";
         else
             name += 'x' + QByteArray(1, ch).toHex().toUpper().toStdString();
     }

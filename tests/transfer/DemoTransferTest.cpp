@@ -18,6 +18,7 @@
 #include "platform/fake/FakePlatform.h"
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
+#include "tests/support/CaseNames.h"
 
 #include <QAction>
 #include <QApplication>
@@ -315,7 +316,7 @@ TEST_P(DemoTransfer, RefreshWithoutNetworkManagerEndsWithoutAConnection)
 INSTANTIATE_TEST_SUITE_P(Servers, DemoTransfer,
                          ::testing::Values(Server{"fileRoot", false, false}, Server{"ftpPassive", true, true},
                                            Server{"ftpActive", true, false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         kx::testsupport::byName);
 
 } // namespace
 
