@@ -126,7 +126,8 @@ inline void createTableWithRows(const QString &path, const tables::FieldSpecs &s
 
 inline void createPrice(const QString &path, const std::vector<PriceRow> &rows, bool withZak = true)
 {
-    // The distributor's key, name and first price column, and Zak unless left out.
+    // The distributor's key, name and first price column, and Zak unless left
+    // out; Zak N(12,2), since the refresh's reports show it as stored.
     namespace price = schema::price;
     QStringList wanted{price::kIDRow, price::kName, price::priceColumn(1)};
     if (withZak)
@@ -136,6 +137,8 @@ inline void createPrice(const QString &path, const std::vector<PriceRow> &rows, 
         for (const tables::FieldSpec &spec : price::fields(1))
             if (spec.name == name)
                 specs.push_back(spec);
+    if (withZak)
+        specs.back() = {price::kZak, tables::FieldKind::Float, 12, 2};
     std::vector<QVariantList> values;
     for (const PriceRow &r : rows) {
         values.push_back({r.id, r.name, r.price});
