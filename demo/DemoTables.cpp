@@ -222,50 +222,50 @@ void writeInvoice(const QString &path, const QString &pricePath, int number, con
     }
 }
 
-void writeArchive(const QString &archivePath, const QString &positionsPath, const QString &pricePath,
-                  const QDate &today)
+namespace {
+
+struct ArchivedDrug {
+    std::int64_t code = 0;
+    QString name, firm, country;
+    double price = 0;
+};
+
+struct ArchivedLine {
+    const ArchivedDrug *drug;
+    int quantity;
+};
+
+struct ArchivedOrder {
+    QDate date;
+    std::vector<ArchivedLine> lines;
+};
+
+std::vector<ArchivedDrug> drugsOf(const QString &pricePath)
 {
-    create(archivePath, archive::headerFields(), tables::kDefaultCreateLanguageId);
-    create(positionsPath, archive::positionFields(), tables::kDefaultCreateLanguageId);
     tables::Table price(pricePath);
     price.setReadOnly(true);
     price.open();
-    struct Drug {
-        std::int64_t code = 0;
-        QString name, firm, country;
-        double price = 0;
-    };
-    std::vector<Drug> list;
+    std::vector<ArchivedDrug> list;
     for (price.first(); !price.eof(); price.next())
         list.push_back({price.field(price::kCodePst).asInteger(), price.field(price::kName).asString().trimmed(),
                         price.field(price::kFirm).asString().trimmed(), price.field(price::kCntr).asString().trimmed(),
                         price.field(price::priceColumn(1)).asFloat()});
-    if (list.empty())
-        return;
-    // Two drugs the list no longer holds, still in the pharmacy's history.
-    const std::vector<Drug> gone = {{90001, QStringLiteral("Валокордин капли 20 мл"),
-                                     QStringLiteral("Кревель Мойзельбах"), QStringLiteral("Германия"), 95.40},
-                                    {90002, QStringLiteral("Корвалол таблетки 20 шт."), QStringLiteral("Фармстандарт"),
-                                     QStringLiteral("Россия"), 48.10}};
+    return list;
+}
 
-    struct Line {
-        const Drug *drug;
-        int quantity;
-    };
-    struct Order {
-        QDate date;
-        std::vector<Line> lines;
-    };
+// Twice a month for seven months, then the first day of this month and
+// yesterday: the same twenty drugs (the rows from the eleventh on) in most
+// orders, a few others now and then, the first rows of the list in the orders
+// of the 5th only (never in the last days, so that a first order of them is
+// not questioned); `gone` in the older ones.
+std::vector<ArchivedOrder> historyOrders(const std::vector<ArchivedDrug> &list, const std::vector<ArchivedDrug> &gone,
+                                         const QDate &today)
+{
     const auto drugAt = [&list](int index) { return &list[std::size_t(index) % list.size()]; };
-    // Twice a month for seven months, then the first day of this month and
-    // yesterday: the same twenty drugs (the rows from the eleventh on) in
-    // most orders, a few others now and then, the first rows of the list in
-    // the orders of the 5th only (never in the last days, so that a first
-    // order of them is not questioned).
-    std::vector<Order> orders;
+    std::vector<ArchivedOrder> orders;
     const QDate thisMonth(today.year(), today.month(), 1);
     int serial = 0;
-    const auto regular = [&](Order &order, int every) {
+    const auto regular = [&](ArchivedOrder &order, int every) {
         for (int i = 0; i < 20; ++i)
             if ((i + serial) % every != 0)
                 order.lines.push_back({drugAt(10 + i), 1 + i % 5 + (i * 7 + serial) % 3});
@@ -274,7 +274,7 @@ void writeArchive(const QString &archivePath, const QString &positionsPath, cons
         const QDate month = thisMonth.addMonths(-monthsBack);
         for (const int day : {5, 19}) {
             ++serial;
-            Order order{QDate(month.year(), month.month(), day), {}};
+            ArchivedOrder order{QDate(month.year(), month.month(), day), {}};
             if (day == 5)
                 for (int i = 0; i < 5; ++i)
                     order.lines.push_back({drugAt(i), 4 + (i + serial) % 3});
@@ -287,15 +287,19 @@ void writeArchive(const QString &archivePath, const QString &positionsPath, cons
         }
     }
     ++serial;
-    Order first{thisMonth, {}};
+    ArchivedOrder first{thisMonth, {}};
     regular(first, 4);
     orders.push_back(std::move(first));
     ++serial;
-    Order yesterday{today.addDays(-1), {}};
+    ArchivedOrder yesterday{today.addDays(-1), {}};
     for (int i = 0; i < 4; ++i)
         yesterday.lines.push_back({drugAt(10 + i), 2});
     orders.push_back(std::move(yesterday));
+    return orders;
+}
 
+void appendOrders(const QString &archivePath, const QString &positionsPath, const std::vector<ArchivedOrder> &orders)
+{
     tables::Table headers(archivePath);
     tables::Table positions(positionsPath);
     headers.open();
@@ -304,14 +308,14 @@ void writeArchive(const QString &archivePath, const QString &positionsPath, cons
     int number = 0;
     int year = 0;
     int headerId = 0;
-    for (const Order &order : orders) {
+    for (const ArchivedOrder &order : orders) {
         if (order.date.year() != year) {
             year = order.date.year();
             number = 0;
         }
         ++headerId;
         double sum = 0;
-        for (const Line &line : order.lines) {
+        for (const ArchivedLine &line : order.lines) {
             positions.append();
             positions.field(archive::kIDRow).setInteger(++positionId);
             positions.field(archive::kParent).setInteger(headerId);
@@ -335,6 +339,24 @@ void writeArchive(const QString &archivePath, const QString &positionsPath, cons
         headers.field(archive::kMonth).setInteger(order.date.month());
         headers.post();
     }
+}
+
+} // namespace
+
+void writeArchive(const QString &archivePath, const QString &positionsPath, const QString &pricePath,
+                  const QDate &today)
+{
+    create(archivePath, archive::headerFields(), tables::kDefaultCreateLanguageId);
+    create(positionsPath, archive::positionFields(), tables::kDefaultCreateLanguageId);
+    const std::vector<ArchivedDrug> list = drugsOf(pricePath);
+    if (list.empty())
+        return;
+    // Two drugs the list no longer holds, still in the pharmacy's history.
+    const std::vector<ArchivedDrug> gone = {{90001, QStringLiteral("Валокордин капли 20 мл"),
+                                             QStringLiteral("Кревель Мойзельбах"), QStringLiteral("Германия"), 95.40},
+                                            {90002, QStringLiteral("Корвалол таблетки 20 шт."),
+                                             QStringLiteral("Фармстандарт"), QStringLiteral("Россия"), 48.10}};
+    appendOrders(archivePath, positionsPath, historyOrders(list, gone, today));
 }
 
 void writeOrderTemplate(const QString &path)

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdint>
+
 using namespace tables;
 using testing_tables::readFile;
 
@@ -114,7 +116,7 @@ protected:
             t.field(u"Name").setString(names[i]);
             t.field(u"Price1").setFloat(10.25 * (i + 1));
             if (i != 1)
-                t.field(u"Qnt").setInteger(i * 7);
+                t.field(u"Qnt").setInteger(std::int64_t{i} * 7);
             t.post();
         }
         t.first();

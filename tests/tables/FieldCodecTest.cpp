@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -90,7 +92,7 @@ TEST(FieldCodec, NumbersParseToTheDoubleStrtodGives)
         double parsed = 0;
         ASSERT_TRUE(codec::parseNumber(text, int(std::strlen(text)), false, &parsed, nullptr)) << text;
         const double expected = std::strtod(text, nullptr);
-        EXPECT_EQ(std::memcmp(&parsed, &expected, sizeof parsed), 0) << text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(parsed), std::bit_cast<std::uint64_t>(expected)) << text;
     }
 }
 

@@ -35,8 +35,6 @@ namespace {
 
 using namespace transfer_test;
 
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
-
 constexpr int kPriceRows = 300;
 constexpr int kTransferWaitMs = 30000;
 

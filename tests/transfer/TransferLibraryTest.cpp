@@ -17,8 +17,6 @@ namespace {
 
 using namespace transfer_test;
 
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
-
 struct Mode {
     const char *name;
     bool ftp;
