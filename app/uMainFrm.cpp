@@ -30,7 +30,7 @@
 #include "windows/Captions.h"
 #include "windows/IdleActionUpdater.h"
 
-#include "schema/PriceFields.h"
+#include "schema/ReferenceFields.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -174,14 +174,14 @@ void TMainFrm::recoverPriceFolder()
 
 void TMainFrm::extendCaption()
 {
-    const QVariant id = lookupSubCustomer(schema::price::kIDRow);
+    const QVariant id = lookupSubCustomer(schema::subcustomer::kIDRow);
     if (id.isNull() || !id.isValid())
         return;
     bool numeric = false;
     const qlonglong value = id.toLongLong(&numeric);
     if (!numeric || value < 0)
         return;
-    setWindowTitle(baseCaption() + u'(' + lookupSubCustomer(QStringLiteral("Name")).toString() + u')');
+    setWindowTitle(baseCaption() + u'(' + lookupSubCustomer(schema::subcustomer::kName).toString() + u')');
 }
 
 void TMainFrm::addOptionalItems()

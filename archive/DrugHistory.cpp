@@ -18,9 +18,9 @@ void OrderMonths::load(tables::Table &archive)
 {
     months_.clear();
     const tables::Field id = archive.findField(schema::archive::kIDRow);
-    const tables::Field year = archive.findField(QStringLiteral("Year"));
-    const tables::Field month = archive.findField(QStringLiteral("Month"));
-    const tables::Field date = archive.findField(QStringLiteral("DateZ"));
+    const tables::Field year = archive.findField(schema::archive::kYear);
+    const tables::Field month = archive.findField(schema::archive::kMonth);
+    const tables::Field date = archive.findField(schema::archive::kDateZ);
     // Year and Month as the window filters by them; the order date where they are missing.
     const bool byFields = year.isValid() && month.isValid();
     if (!id.isValid() || (!byFields && !date.isValid()))

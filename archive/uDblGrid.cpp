@@ -19,7 +19,8 @@
 #include "windows/MainFrmServices.h"
 #include "windows/StatusPanels.h"
 
-#include "schema/PriceFields.h"
+#include "schema/ArchiveLayout.h"
+#include "schema/ReferenceFields.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -40,10 +41,10 @@ namespace archive {
 namespace {
 
 const QString &kCaption = windows::captions::kArchive;
-const QString kDetailTag = QStringLiteral("Detail");
-const QString kStatistTag = QStringLiteral("Statist");
-const QString kIDRow = schema::price::kIDRow;
-const QString kDrug = QStringLiteral("Drug");
+const QString &kDetailTag = schema::archive::kDetailTag;
+const QString &kStatistTag = schema::archive::kStatistTag;
+const QString &kIDRow = schema::archive::kIDRow;
+const QString &kDrug = schema::archive::kDrug;
 
 // Status bar panels.
 constexpr int kCountPanel = 1;
@@ -248,7 +249,7 @@ void TDblGridFrm::openTables(const QString &archivePath, const QString &position
     archive_->open();
     orderMonths_.load(*archive_);
 
-    positions_->addIndexDef(kDetailTag, QStringLiteral("Parent"));
+    positions_->addIndexDef(kDetailTag, schema::archive::kParent);
     positions_->addIndexDef(kStatistTag, kDrug);
     positions_->setIndexName(kDetailTag);
     positions_->open();
@@ -273,7 +274,7 @@ void TDblGridFrm::FillYears()
     tables::Table headers(tables::findFileNoCase(folder, schema::kArchive));
     headers.setReadOnly(true);
     headers.open();
-    const tables::Field date = headers.field(QStringLiteral("DateZ"));
+    const tables::Field date = headers.field(schema::archive::kDateZ);
     std::optional<int> previous;
     headers.forEachVisible([&](std::uint32_t) {
         const int year = date.asDate().year();
@@ -359,8 +360,8 @@ void TDblGridFrm::countDrug(std::int32_t drug)
     if (!positions_->locate(kDrug, drug))
         return;
     const tables::Field drugField = positions_->field(kDrug);
-    const tables::Field quantity = positions_->field(QStringLiteral("Qnt"));
-    const tables::Field order = positions_->findField(QStringLiteral("Parent"));
+    const tables::Field quantity = positions_->field(schema::archive::kQnt);
+    const tables::Field order = positions_->findField(schema::archive::kParent);
     while (!positions_->eof() && drugField.asInteger() == drug) {
         ++PositionCount;
         TotalQuantity += std::int32_t(quantity.asInteger());
@@ -387,8 +388,8 @@ void TDblGridFrm::tbCreateOrderClick()
         return;
     }
     // The file goes out with the next send: one stray click must not deliver a duplicate.
-    const qint64 number = archive_->field(QStringLiteral("NumZ")).asInteger();
-    const QDate date = archive_->field(QStringLiteral("DateZ")).asDate();
+    const qint64 number = archive_->field(schema::archive::kNumZ).asInteger();
+    const QDate date = archive_->field(schema::archive::kDateZ).asDate();
     const QString question =
         QStringLiteral("Сформировать заново заказ № %1 от %2?\n\nФайл заказа будет снова подготовлен к отправке: "
                        "после «Отправить» поставщик получит этот заказ ещё раз.")
@@ -409,8 +410,8 @@ void TDblGridFrm::tbCreateOrderClick()
     input.consigneeId = settings.GetActiveCustomerID();
     input.now = QDateTime::currentDateTime();
     try {
-        input.subCustomerId =
-            main ? ordering::pharmacyCodeOf(main->lookupSubCustomer(kIDRow)) : ordering::kNoPharmacyCode;
+        input.subCustomerId = main ? ordering::pharmacyCodeOf(main->lookupSubCustomer(schema::subcustomer::kIDRow))
+                                   : ordering::kNoPharmacyCode;
         const ordering::RecreatedOrder recreated = ordering::RecreateOrder(input);
         showStatus(ordering::recreatedText(recreated.number));
     } catch (const std::exception &error) {
@@ -426,13 +427,13 @@ void TDblGridFrm::tbPrintOrderClick()
     }
     ordering::PrintOrderInput input;
     input.rows = positions_.get();
-    input.orderNumber = int(archive_->field(QStringLiteral("NumZ")).asInteger());
-    input.quantityField = QStringLiteral("Qnt");
-    input.priceField = QStringLiteral("Price");
-    input.consignee = archive_->field(QStringLiteral("Podr")).asString();
-    input.orderDate = archive_->field(QStringLiteral("DateZ")).asDate().startOfDay();
+    input.orderNumber = int(archive_->field(schema::archive::kNumZ).asInteger());
+    input.quantityField = schema::archive::kQnt;
+    input.priceField = schema::archive::kPrice;
+    input.consignee = archive_->field(schema::archive::kPodr).asString();
+    input.orderDate = archive_->field(schema::archive::kDateZ).asDate().startOfDay();
     if (windows::MainFrmServices *main = services())
-        input.payer = main->lookupSubCustomer(QStringLiteral("Name")).toString();
+        input.payer = main->lookupSubCustomer(schema::subcustomer::kName).toString();
     ordering_windows::previewOrder(input, this);
 }
 

@@ -4,6 +4,11 @@
 
 #include "schema/ArchiveLayout.h"
 #include "schema/Catalogue.h"
+#include "schema/OrderFields.h"
+#include "schema/PrescriptionFields.h"
+#include "schema/PriceFields.h"
+#include "schema/PriceLayout.h"
+#include "schema/ReferenceFields.h"
 #include "tables/LanguageDriver.h"
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
@@ -20,6 +25,12 @@ namespace demo {
 
 namespace {
 
+namespace archive = schema::archive;
+namespace markups = schema::markups;
+namespace narcotics = schema::narcotics;
+namespace prescr = schema::prescr;
+namespace price = schema::price;
+namespace subcustomer = schema::subcustomer;
 using K = tables::FieldKind;
 constexpr int kLevel = 4;
 constexpr std::uint8_t kNoMark = 0;
@@ -35,41 +46,23 @@ void create(const QString &path, const tables::FieldSpecs &fields, std::uint8_t 
 
 double rounded(double value) { return std::round(value * 100.0) / 100.0; }
 
-tables::FieldSpecs priceFields()
-{
-    tables::FieldSpecs fields = {
-        {QStringLiteral("IDROW"), K::Integer, 10},   {QStringLiteral("NAME"), K::String, 80},
-        {QStringLiteral("FIRM"), K::String, 40},     {QStringLiteral("CNTR"), K::String, 20},
-        {QStringLiteral("CODEPST"), K::Integer, 10}, {QStringLiteral("QNT"), K::Integer, 10},
-    };
-    for (int i = 1; i <= kMarkupCount; ++i)
-        fields.push_back({QStringLiteral("PRICE%1").arg(i), K::Float, 12, 2});
-    fields.push_back({QStringLiteral("CONSTA"), K::Float, 12, 4});
-    fields.push_back({QStringLiteral("CONSTB"), K::Float, 12, 4});
-    fields.push_back({QStringLiteral("NEWFLG"), K::Integer, 1});
-    fields.push_back({QStringLiteral("GDATE"), K::Date});
-    fields.push_back({QStringLiteral("ZAK"), K::Float, 18, 8});
-    return fields;
-}
-
 // One price row: prices per markup step, and ConstA/ConstB such that
 // (price - ConstB) / ConstA gives the markup back.
 void appendPriceRow(tables::Table &t, int id, const PriceRow &row, int quantity, bool isNew, const QDate &date)
 {
     t.append();
-    t.field(u"IDROW").setInteger(id);
-    t.field(u"NAME").setString(row.name);
-    t.field(u"FIRM").setString(row.maker.name);
-    t.field(u"CNTR").setString(row.maker.country);
-    t.field(u"CODEPST").setInteger(100000 + id);
-    t.field(u"QNT").setInteger(quantity);
+    t.field(price::kIDRow).setInteger(id);
+    t.field(price::kName).setString(row.name);
+    t.field(price::kFirm).setString(row.maker.name);
+    t.field(price::kCntr).setString(row.maker.country);
+    t.field(price::kCodePst).setInteger(100000 + id);
+    t.field(price::kQnt).setInteger(quantity);
     for (int i = 0; i < kMarkupCount; ++i)
-        t.field(QStringLiteral("PRICE%1").arg(i + 1))
-            .setFloat(rounded(row.basePrice * (1 + (kFirstMarkup + i) / 100.0)));
-    t.field(u"CONSTA").setFloat(row.basePrice / 100.0);
-    t.field(u"CONSTB").setFloat(row.basePrice);
-    t.field(u"NEWFLG").setInteger(isNew ? 1 : 0);
-    t.field(u"GDATE").setDate(date);
+        t.field(price::priceColumn(i + 1)).setFloat(rounded(row.basePrice * (1 + (kFirstMarkup + i) / 100.0)));
+    t.field(price::kConstA).setFloat(row.basePrice / 100.0);
+    t.field(price::kConstB).setFloat(row.basePrice);
+    t.field(price::kNewFlg).setInteger(isNew ? 1 : 0);
+    t.field(price::kGDate).setDate(date);
     t.post();
 }
 
@@ -77,7 +70,7 @@ void appendPriceRow(tables::Table &t, int id, const PriceRow &row, int quantity,
 
 void writePriceTable(const QString &path, int rows, unsigned seed, const QDate &today, bool nextList)
 {
-    create(path, priceFields());
+    create(path, price::fields(kMarkupCount));
     QRandomGenerator rng(seed + 1);
     tables::Table t(path);
     t.open();
@@ -99,7 +92,7 @@ void writePriceTable(const QString &path, int rows, unsigned seed, const QDate &
 
 void writeNarcoticsPriceTable(const QString &path, const QDate &today)
 {
-    create(path, priceFields());
+    create(path, price::fields(kMarkupCount));
     tables::Table t(path);
     t.open();
     int id = 9000;
@@ -111,13 +104,13 @@ void writeNarcoticsPriceTable(const QString &path, const QDate &today)
 
 void writeNarcoticsCustomers(const QString &path)
 {
-    create(path, {{QStringLiteral("ID"), K::Integer, 10}, {QStringLiteral("VALUE1"), K::Integer, 1}});
+    create(path, {{narcotics::kID, K::Integer, 10}, {narcotics::kValue1, K::Integer, 1}});
     tables::Table t(path);
     t.open();
     for (const Consignee &c : consignees()) {
         t.append();
-        t.field(u"ID").setInteger(c.id);
-        t.field(u"VALUE1").setInteger(c.mayReceiveNarcotics ? 1 : 0);
+        t.field(narcotics::kID).setInteger(c.id);
+        t.field(narcotics::kValue1).setInteger(c.mayReceiveNarcotics ? 1 : 0);
         t.post();
     }
 }
@@ -125,29 +118,29 @@ void writeNarcoticsCustomers(const QString &path)
 void writeSubCustomers(const QString &path)
 {
     create(path,
-           {{QStringLiteral("IDROW"), K::Integer, 10},
-            {QStringLiteral("NAME"), K::String, 60},
-            {QStringLiteral("PARENTGET"), K::Boolean}});
+           {{subcustomer::kIDRow, K::Integer, 10},
+            {subcustomer::kName, K::String, 60},
+            {subcustomer::kParentGet, K::Boolean}});
     tables::Table t(path);
     t.open();
     for (const Consignee &c : consignees()) {
         t.append();
-        t.field(u"IDROW").setInteger(c.id);
-        t.field(u"NAME").setString(c.name);
-        t.field(u"PARENTGET").setBoolean(c.fetchesPackages);
+        t.field(subcustomer::kIDRow).setInteger(c.id);
+        t.field(subcustomer::kName).setString(c.name);
+        t.field(subcustomer::kParentGet).setBoolean(c.fetchesPackages);
         t.post();
     }
 }
 
 void writeWorkScheme(const QString &path)
 {
-    create(path, {{QStringLiteral("IDROW"), K::Integer, 10}, {QStringLiteral("PROCENT"), K::String, 10}});
+    create(path, {{markups::kIDRow, K::Integer, 10}, {markups::kProcent, K::String, 10}});
     tables::Table t(path);
     t.open();
     for (int i = 0; i < kMarkupCount; ++i) {
         t.append();
-        t.field(u"IDROW").setInteger(i + 1);
-        t.field(u"PROCENT").setString(QString::number(kFirstMarkup + i));
+        t.field(markups::kIDRow).setInteger(i + 1);
+        t.field(markups::kProcent).setString(QString::number(kFirstMarkup + i));
         t.post();
     }
 }
@@ -212,14 +205,14 @@ void writeInvoice(const QString &path, const QString &pricePath, int number, con
         price.next();
     for (; !price.eof() && id < 25; price.next()) {
         const int quantity = 1 + (id * 7 + number) % 12;
-        const double unit = price.field(u"PRICE1").asFloat();
+        const double unit = price.field(price::priceColumn(1)).asFloat();
         t.append();
         t.field(u"IDROW").setInteger(++id);
         t.field(u"NUMDOC").setInteger(number);
         t.field(u"DATEDOC").setDate(date);
-        t.field(u"CODEPST").setInteger(price.field(u"CODEPST").asInteger());
-        t.field(u"NAME").setString(price.field(u"NAME").asString());
-        t.field(u"FIRM").setString(price.field(u"FIRM").asString());
+        t.field(u"CODEPST").setInteger(price.field(price::kCodePst).asInteger());
+        t.field(u"NAME").setString(price.field(price::kName).asString());
+        t.field(u"FIRM").setString(price.field(price::kFirm).asString());
         t.field(u"QNT").setInteger(quantity);
         t.field(u"PRICE").setFloat(unit);
         t.field(u"SUMMA").setFloat(rounded(unit * quantity));
@@ -229,50 +222,50 @@ void writeInvoice(const QString &path, const QString &pricePath, int number, con
     }
 }
 
-void writeArchive(const QString &archivePath, const QString &positionsPath, const QString &pricePath,
-                  const QDate &today)
+namespace {
+
+struct ArchivedDrug {
+    std::int64_t code = 0;
+    QString name, firm, country;
+    double price = 0;
+};
+
+struct ArchivedLine {
+    const ArchivedDrug *drug;
+    int quantity;
+};
+
+struct ArchivedOrder {
+    QDate date;
+    std::vector<ArchivedLine> lines;
+};
+
+std::vector<ArchivedDrug> drugsOf(const QString &pricePath)
 {
-    create(archivePath, schema::archive::headerFields(), tables::kDefaultCreateLanguageId);
-    create(positionsPath, schema::archive::positionFields(), tables::kDefaultCreateLanguageId);
     tables::Table price(pricePath);
     price.setReadOnly(true);
     price.open();
-    struct Drug {
-        std::int64_t code = 0;
-        QString name, firm, country;
-        double price = 0;
-    };
-    std::vector<Drug> list;
+    std::vector<ArchivedDrug> list;
     for (price.first(); !price.eof(); price.next())
-        list.push_back({price.field(u"CODEPST").asInteger(), price.field(u"NAME").asString().trimmed(),
-                        price.field(u"FIRM").asString().trimmed(), price.field(u"CNTR").asString().trimmed(),
-                        price.field(u"PRICE1").asFloat()});
-    if (list.empty())
-        return;
-    // Two drugs the list no longer holds, still in the pharmacy's history.
-    const std::vector<Drug> gone = {{90001, QStringLiteral("Валокордин капли 20 мл"),
-                                     QStringLiteral("Кревель Мойзельбах"), QStringLiteral("Германия"), 95.40},
-                                    {90002, QStringLiteral("Корвалол таблетки 20 шт."), QStringLiteral("Фармстандарт"),
-                                     QStringLiteral("Россия"), 48.10}};
+        list.push_back({price.field(price::kCodePst).asInteger(), price.field(price::kName).asString().trimmed(),
+                        price.field(price::kFirm).asString().trimmed(), price.field(price::kCntr).asString().trimmed(),
+                        price.field(price::priceColumn(1)).asFloat()});
+    return list;
+}
 
-    struct Line {
-        const Drug *drug;
-        int quantity;
-    };
-    struct Order {
-        QDate date;
-        std::vector<Line> lines;
-    };
+// Twice a month for seven months, then the first day of this month and
+// yesterday: the same twenty drugs (the rows from the eleventh on) in most
+// orders, a few others now and then, the first rows of the list in the orders
+// of the 5th only (never in the last days, so that a first order of them is
+// not questioned); `gone` in the older ones.
+std::vector<ArchivedOrder> historyOrders(const std::vector<ArchivedDrug> &list, const std::vector<ArchivedDrug> &gone,
+                                         const QDate &today)
+{
     const auto drugAt = [&list](int index) { return &list[std::size_t(index) % list.size()]; };
-    // Twice a month for seven months, then the first day of this month and
-    // yesterday: the same twenty drugs (the rows from the eleventh on) in
-    // most orders, a few others now and then, the first rows of the list in
-    // the orders of the 5th only (never in the last days, so that a first
-    // order of them is not questioned).
-    std::vector<Order> orders;
+    std::vector<ArchivedOrder> orders;
     const QDate thisMonth(today.year(), today.month(), 1);
     int serial = 0;
-    const auto regular = [&](Order &order, int every) {
+    const auto regular = [&](ArchivedOrder &order, int every) {
         for (int i = 0; i < 20; ++i)
             if ((i + serial) % every != 0)
                 order.lines.push_back({drugAt(10 + i), 1 + i % 5 + (i * 7 + serial) % 3});
@@ -281,7 +274,7 @@ void writeArchive(const QString &archivePath, const QString &positionsPath, cons
         const QDate month = thisMonth.addMonths(-monthsBack);
         for (const int day : {5, 19}) {
             ++serial;
-            Order order{QDate(month.year(), month.month(), day), {}};
+            ArchivedOrder order{QDate(month.year(), month.month(), day), {}};
             if (day == 5)
                 for (int i = 0; i < 5; ++i)
                     order.lines.push_back({drugAt(i), 4 + (i + serial) % 3});
@@ -294,15 +287,19 @@ void writeArchive(const QString &archivePath, const QString &positionsPath, cons
         }
     }
     ++serial;
-    Order first{thisMonth, {}};
+    ArchivedOrder first{thisMonth, {}};
     regular(first, 4);
     orders.push_back(std::move(first));
     ++serial;
-    Order yesterday{today.addDays(-1), {}};
+    ArchivedOrder yesterday{today.addDays(-1), {}};
     for (int i = 0; i < 4; ++i)
         yesterday.lines.push_back({drugAt(10 + i), 2});
     orders.push_back(std::move(yesterday));
+    return orders;
+}
 
+void appendOrders(const QString &archivePath, const QString &positionsPath, const std::vector<ArchivedOrder> &orders)
+{
     tables::Table headers(archivePath);
     tables::Table positions(positionsPath);
     headers.open();
@@ -311,61 +308,80 @@ void writeArchive(const QString &archivePath, const QString &positionsPath, cons
     int number = 0;
     int year = 0;
     int headerId = 0;
-    for (const Order &order : orders) {
+    for (const ArchivedOrder &order : orders) {
         if (order.date.year() != year) {
             year = order.date.year();
             number = 0;
         }
         ++headerId;
         double sum = 0;
-        for (const Line &line : order.lines) {
+        for (const ArchivedLine &line : order.lines) {
             positions.append();
-            positions.field(u"IDROW").setInteger(++positionId);
-            positions.field(u"PARENT").setInteger(headerId);
-            positions.field(u"DRUG").setInteger(line.drug->code);
-            positions.field(u"QNT").setInteger(line.quantity);
-            positions.field(u"PRICE").setFloat(line.drug->price);
-            positions.field(u"NAME").setString(line.drug->name);
-            positions.field(u"FIRM").setString(line.drug->firm);
-            positions.field(u"CNTR").setString(line.drug->country);
+            positions.field(archive::kIDRow).setInteger(++positionId);
+            positions.field(archive::kParent).setInteger(headerId);
+            positions.field(archive::kDrug).setInteger(line.drug->code);
+            positions.field(archive::kQnt).setInteger(line.quantity);
+            positions.field(archive::kPrice).setFloat(line.drug->price);
+            positions.field(archive::kName).setString(line.drug->name);
+            positions.field(archive::kFirm).setString(line.drug->firm);
+            positions.field(archive::kCntr).setString(line.drug->country);
             positions.post();
             sum += line.drug->price * line.quantity;
         }
         headers.append();
-        headers.field(u"IDROW").setInteger(headerId);
-        headers.field(u"NUMZ").setInteger(++number);
-        headers.field(u"DATEZ").setDate(order.date);
-        headers.field(u"SUMMA").setFloat(rounded(sum));
-        headers.field(u"PODR").setString(headerId % 2 == 0 ? QStringLiteral("Аптека №1") : QStringLiteral("Аптека №2"));
-        headers.field(u"YEAR").setInteger(order.date.year());
-        headers.field(u"MONTH").setInteger(order.date.month());
+        headers.field(archive::kIDRow).setInteger(headerId);
+        headers.field(archive::kNumZ).setInteger(++number);
+        headers.field(archive::kDateZ).setDate(order.date);
+        headers.field(archive::kSumma).setFloat(rounded(sum));
+        headers.field(archive::kPodr)
+            .setString(headerId % 2 == 0 ? QStringLiteral("Аптека №1") : QStringLiteral("Аптека №2"));
+        headers.field(archive::kYear).setInteger(order.date.year());
+        headers.field(archive::kMonth).setInteger(order.date.month());
         headers.post();
     }
+}
+
+} // namespace
+
+void writeArchive(const QString &archivePath, const QString &positionsPath, const QString &pricePath,
+                  const QDate &today)
+{
+    create(archivePath, archive::headerFields(), tables::kDefaultCreateLanguageId);
+    create(positionsPath, archive::positionFields(), tables::kDefaultCreateLanguageId);
+    const std::vector<ArchivedDrug> list = drugsOf(pricePath);
+    if (list.empty())
+        return;
+    // Two drugs the list no longer holds, still in the pharmacy's history.
+    const std::vector<ArchivedDrug> gone = {{90001, QStringLiteral("Валокордин капли 20 мл"),
+                                             QStringLiteral("Кревель Мойзельбах"), QStringLiteral("Германия"), 95.40},
+                                            {90002, QStringLiteral("Корвалол таблетки 20 шт."),
+                                             QStringLiteral("Фармстандарт"), QStringLiteral("Россия"), 48.10}};
+    appendOrders(archivePath, positionsPath, historyOrders(list, gone, today));
 }
 
 void writeOrderTemplate(const QString &path)
 {
     create(path,
-           {{QStringLiteral("NUMZ"), K::Integer, 9},
-            {QStringLiteral("DATEZ"), K::Date},
-            {QStringLiteral("CODEPST"), K::Integer, 10},
-            {QStringLiteral("PAYID"), K::Integer, 9},
-            {QStringLiteral("DATE"), K::Date},
-            {QStringLiteral("PODR"), K::String, 60},
-            {QStringLiteral("QNT"), K::Float, 12, 3},
-            {QStringLiteral("PRICE"), K::Float, 12, 2},
-            {QStringLiteral("PODRCD"), K::Integer, 9},
-            {QStringLiteral("COMMENT"), K::String, 50}});
+           {{schema::order::kNumZ, K::Integer, 9},
+            {schema::order::kDateZ, K::Date},
+            {schema::order::kCodePst, K::Integer, 10},
+            {schema::order::kPayID, K::Integer, 9},
+            {schema::order::kDate, K::Date},
+            {schema::order::kPodr, K::String, 60},
+            {schema::order::kQnt, K::Float, 12, 3},
+            {schema::order::kPrice, K::Float, 12, 2},
+            {schema::order::kPodrCD, K::Integer, 9},
+            {schema::order::kComment, K::String, 50}});
 }
 
 void writePharmCom(const QString &pharmComPath, const QString &componentNamesPath, const QString &pricePath)
 {
     create(pharmComPath,
-           {{QStringLiteral("NAME"), K::String, 80},
-            {QStringLiteral("DRUG"), K::Integer, 10},
-            {QStringLiteral("COMPONENT1"), K::String, 250},
-            {QStringLiteral("COMPONENT2"), K::String, 250}});
-    create(componentNamesPath, {{QStringLiteral("NAME"), K::String, 80}});
+           {{prescr::kName, K::String, 80},
+            {prescr::kDrug, K::Integer, 10},
+            {prescr::kComponent1, K::String, 250},
+            {prescr::kComponent2, K::String, 250}});
+    create(componentNamesPath, {{prescr::kName, K::String, 80}});
     tables::Table drugs(pharmComPath);
     drugs.open();
     QStringList names;
@@ -374,10 +390,10 @@ void writePharmCom(const QString &pharmComPath, const QString &componentNamesPat
         // One component a line, lines separated by CR, split over two fields.
         const QString list = drug.components.join(u'\r');
         drugs.append();
-        drugs.field(u"NAME").setString(drug.name);
-        drugs.field(u"DRUG").setInteger(++code);
-        drugs.field(u"COMPONENT1").setString(list.left(250));
-        drugs.field(u"COMPONENT2").setString(list.mid(250, 250));
+        drugs.field(prescr::kName).setString(drug.name);
+        drugs.field(prescr::kDrug).setInteger(++code);
+        drugs.field(prescr::kComponent1).setString(list.left(250));
+        drugs.field(prescr::kComponent2).setString(list.mid(250, 250));
         drugs.post();
         for (const QString &component : drug.components) {
             const QString name = component.section(QStringLiteral(": "), 0, 0);
@@ -394,14 +410,14 @@ void writePharmCom(const QString &pharmComPath, const QString &componentNamesPat
         tables::Table price(pricePath);
         price.open();
         for (price.first(); !price.eof(); price.next()) {
-            const QString name = price.field(u"NAME").asString();
+            const QString name = price.field(price::kName).asString();
             for (const auto &[base, components] : known) {
                 if (!name.startsWith(base + u' '))
                     continue;
                 drugs.append();
-                drugs.field(u"NAME").setString(name);
-                drugs.field(u"DRUG").setInteger(price.field(u"CODEPST").asInteger());
-                drugs.field(u"COMPONENT1").setString(components.join(u'\r'));
+                drugs.field(prescr::kName).setString(name);
+                drugs.field(prescr::kDrug).setInteger(price.field(price::kCodePst).asInteger());
+                drugs.field(prescr::kComponent1).setString(components.join(u'\r'));
                 drugs.post();
                 for (const QString &component : components)
                     if (const QString n = component.section(QStringLiteral(": "), 0, 0); !names.contains(n))
@@ -414,7 +430,7 @@ void writePharmCom(const QString &pharmComPath, const QString &componentNamesPat
     componentNames.open();
     for (const QString &name : names) {
         componentNames.append();
-        componentNames.field(u"NAME").setString(name);
+        componentNames.field(prescr::kName).setString(name);
         componentNames.post();
     }
 }
@@ -427,19 +443,19 @@ void writePrescriptions(const QString &folder, const QDate &today)
     const ComponentDrug drug = componentDrugs().front();
     const QString list = drug.components.join(u'\r');
     prescriptions.append();
-    prescriptions.field(u"IDROW").setInteger(1);
-    prescriptions.field(u"NUMBER").setString(QStringLiteral("1"));
-    prescriptions.field(u"FIO").setString(QStringLiteral("Петрова Анна Ивановна"));
-    prescriptions.field(u"DATECREATE").setDate(today.addDays(-8));
-    prescriptions.field(u"CODEPST").setInteger(500001);
-    prescriptions.field(u"NAME").setString(drug.name);
-    prescriptions.field(u"AGEY").setInteger(67);
-    prescriptions.field(u"DS").setString(QStringLiteral("Головная боль"));
-    prescriptions.field(u"QNT").setInteger(2);
-    prescriptions.field(u"COMPONENT1").setString(list.left(250));
-    prescriptions.field(u"COMPONENT2").setString(list.mid(250, 250));
-    prescriptions.field(u"DATESND").setDate(today.addDays(-7));
-    prescriptions.field(u"PROVIDED").setBoolean(false);
+    prescriptions.field(prescr::kIDRow).setInteger(1);
+    prescriptions.field(prescr::kNumber).setString(QStringLiteral("1"));
+    prescriptions.field(prescr::kFIO).setString(QStringLiteral("Петрова Анна Ивановна"));
+    prescriptions.field(prescr::kDateCreate).setDate(today.addDays(-8));
+    prescriptions.field(prescr::kCodePST).setInteger(500001);
+    prescriptions.field(prescr::kName).setString(drug.name);
+    prescriptions.field(prescr::kAgeY).setInteger(67);
+    prescriptions.field(prescr::kDS).setString(QStringLiteral("Головная боль"));
+    prescriptions.field(prescr::kQnt).setInteger(2);
+    prescriptions.field(prescr::kComponent1).setString(list.left(250));
+    prescriptions.field(prescr::kComponent2).setString(list.mid(250, 250));
+    prescriptions.field(prescr::kDateSnd).setDate(today.addDays(-7));
+    prescriptions.field(prescr::kProvided).setBoolean(false);
     prescriptions.post();
 }
 

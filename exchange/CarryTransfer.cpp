@@ -3,6 +3,7 @@
 #include "IncomingRefresh.h"
 #include "ResponsiveTimer.h"
 
+#include "schema/PriceFields.h"
 #include "tables/FieldCodec.h"
 #include "tables/Table.h"
 #include "tables/TableError.h"
@@ -14,8 +15,8 @@ namespace exchange {
 
 namespace {
 
-const QString kNameField = QStringLiteral("Name");
-const QString kPricePrefix = QStringLiteral("PRICE");
+const QString kNameField = schema::price::kName;
+const QString kPricePrefix = schema::price::kPricePrefix;
 
 // A text or number stored as text is empty when blank: no text made for it.
 bool isEmptyValue(const tables::Field &f)

@@ -2,6 +2,7 @@
 
 #include "FolderScan.h"
 
+#include "schema/ReferenceFields.h"
 #include "tables/FileLookup.h"
 #include "tables/Table.h"
 
@@ -11,8 +12,8 @@ namespace exchange {
 
 namespace {
 const QString kCustomerTable = QStringLiteral("CustomerN.dbf");
-const QString kIdField = QStringLiteral("ID");
-const QString kPermissionField = QStringLiteral("Value1");
+const QString kIdField = schema::narcotics::kID;
+const QString kPermissionField = schema::narcotics::kValue1;
 constexpr int kAllowed = 1;
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "FolderScan.h"
 #include "PackageUnzip.h"
 
+#include "schema/PrescriptionFields.h"
 #include "tables/Table.h"
 
 #include <QFileInfo>
@@ -47,8 +48,8 @@ bool CountPreparedFiles(const QString &folder, ExchangeFeedback &feedback, QStri
         tables::Table table(base + name);
         table.setReadOnly(true);
         table.open();
-        const tables::Field patient = table.field(u"FIO");
-        const tables::Field drug = table.field(u"Name");
+        const tables::Field patient = table.field(schema::prescr::kFIO);
+        const tables::Field drug = table.field(schema::prescr::kName);
         for (table.first(); !table.eof(); table.next())
             requestText +=
                 drug.asString() + QStringLiteral(", ") + patient.asString() + QStringLiteral(" ;") + kSendLineBreak;

@@ -49,15 +49,15 @@ QString changeLine(const QString &kind, const PriceChange &c)
 
 void PriceFieldsOf::bind(const tables::Table &table, const QString &priceField)
 {
-    code = defOf(table, QStringLiteral("CodePst"));
+    code = defOf(table, schema::price::kCodePst);
     zak = defOf(table, schema::price::kZak);
-    stock = defOf(table, QStringLiteral("Qnt"));
-    name = defOf(table, QStringLiteral("Name"));
-    firm = defOf(table, QStringLiteral("Firm"));
+    stock = defOf(table, schema::price::kQnt);
+    name = defOf(table, schema::price::kName);
+    firm = defOf(table, schema::price::kFirm);
     price = defOf(table, priceField);
     if (!price)
-        price = defOf(table, QStringLiteral("Price1"));
-    newFlag = defOf(table, QStringLiteral("NewFlg"));
+        price = defOf(table, schema::price::priceColumn(1));
+    newFlag = defOf(table, schema::price::kNewFlg);
 }
 
 std::optional<double> PriceFieldsOf::number(const tables::FieldDef *def, const char *record) const

@@ -35,7 +35,7 @@ QSet<qint64> recentlyOrderedDrugs(const QString &archiveFolder, const QDate &sin
         headers.setReadOnly(true);
         headers.open();
         const tables::FieldDef *id = defOf(headers, schema::archive::kIDRow);
-        const tables::FieldDef *date = defOf(headers, QStringLiteral("DateZ"));
+        const tables::FieldDef *date = defOf(headers, schema::archive::kDateZ);
         if (!id || !date)
             return drugs;
         QSet<qint64> orders;
@@ -49,8 +49,8 @@ QSet<qint64> recentlyOrderedDrugs(const QString &archiveFolder, const QDate &sin
         tables::Table positions(positionsPath);
         positions.setReadOnly(true);
         positions.open();
-        const tables::FieldDef *parent = defOf(positions, QStringLiteral("Parent"));
-        const tables::FieldDef *drug = defOf(positions, QStringLiteral("Drug"));
+        const tables::FieldDef *parent = defOf(positions, schema::archive::kParent);
+        const tables::FieldDef *drug = defOf(positions, schema::archive::kDrug);
         if (!parent || !drug)
             return drugs;
         positions.forEachVisible([&](std::uint32_t) {

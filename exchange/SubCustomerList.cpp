@@ -1,7 +1,7 @@
 #include "SubCustomerList.h"
-#include "schema/PriceFields.h"
 
 #include "schema/Catalogue.h"
+#include "schema/ReferenceFields.h"
 #include "tables/FileLookup.h"
 #include "tables/Table.h"
 
@@ -16,8 +16,8 @@ QList<int> subCustomerIds(const QString &referencesFolder)
         table.setReadOnly(true);
         table.open();
         ids.reserve(int(table.recordCount()));
-        const tables::Field id = table.field(schema::price::kIDRow);
-        const tables::Field parentGet = table.field(u"ParentGet");
+        const tables::Field id = table.field(schema::subcustomer::kIDRow);
+        const tables::Field parentGet = table.field(schema::subcustomer::kParentGet);
         for (table.first(); !table.eof(); table.next())
             if (parentGet.asBoolean())
                 ids.append(int(id.asInteger()));

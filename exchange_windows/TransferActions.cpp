@@ -17,7 +17,7 @@
 #include "windows/Captions.h"
 #include "windows/MainFrmServices.h"
 
-#include "schema/PriceFields.h"
+#include "schema/ReferenceFields.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -120,7 +120,7 @@ void sendOrders(windows::MainFrmServices &main)
             connectAndOpenTransfer(main, false, false);
         return;
     }
-    if (ordering::pharmacyCodeOf(main.lookupSubCustomer(schema::price::kIDRow)) == ordering::kNoPharmacyCode)
+    if (ordering::pharmacyCodeOf(main.lookupSubCustomer(schema::subcustomer::kIDRow)) == ordering::kNoPharmacyCode)
         platform::messages().showMessage(ordering::noPharmacyCodeText()
                                          + QStringLiteral(" Пакет уйдёт под именем Z-1_.zip, и дистрибьютор может не "
                                                           "узнать, от кого заявки."));

@@ -19,7 +19,7 @@
 #include "windows/Captions.h"
 #include "windows/MainFrmServices.h"
 
-#include "schema/PriceFields.h"
+#include "schema/ReferenceFields.h"
 
 #include <QListWidget>
 #include <QThread>
@@ -165,7 +165,7 @@ void TFtpFrm::startFetch()
 void TFtpFrm::startUpload()
 {
     const QString orders = main_.folder(WorkFolder::Orders);
-    const int pharmacy = ordering::pharmacyCodeOf(main_.lookupSubCustomer(schema::price::kIDRow));
+    const int pharmacy = ordering::pharmacyCodeOf(main_.lookupSubCustomer(schema::subcustomer::kIDRow));
     const bool passive = settings().GetPassiveMode();
     exchange::TransferLibrary *library = library_.get();
     runSequence(

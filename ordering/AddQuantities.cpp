@@ -15,7 +15,7 @@ int AddQuantities(tables::Table &table, const std::vector<AddedQuantity> &added)
         [&](const AddedQuantity &row) {
             if (row.quantity <= 0)
                 return false;
-            if (const tables::Field code = table.findField(u"CodePst");
+            if (const tables::Field code = table.findField(schema::price::kCodePst);
                 row.drug != 0 && code.isValid() && code.asInteger() != row.drug)
                 return false;
             const double was = numberOrZero(table.field(schema::price::kZak));

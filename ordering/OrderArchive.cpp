@@ -103,10 +103,10 @@ void OrderArchive::ArchiveOrder(const OrderInput &input, const std::vector<std::
     tables::Table &prices = *input.prices;
     const tables::Field price = prices.field(input.priceField);
     const tables::Field zak = prices.field(schema::price::kZak);
-    const tables::Field name = prices.field(QStringLiteral("Name"));
-    const tables::Field firm = prices.field(QStringLiteral("Firm"));
-    const tables::Field country = prices.field(QStringLiteral("Cntr"));
-    const tables::Field drug = prices.field(QStringLiteral("CodePst"));
+    const tables::Field name = prices.field(schema::price::kName);
+    const tables::Field firm = prices.field(schema::price::kFirm);
+    const tables::Field country = prices.field(schema::price::kCntr);
+    const tables::Field drug = prices.field(schema::price::kCodePst);
     tables::Field posId = positions_.field(schema::archive::kIDRow);
     tables::Field parent = positions_.field(schema::archive::kParent);
     tables::Field posPrice = positions_.field(schema::archive::kPrice);

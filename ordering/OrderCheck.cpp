@@ -25,9 +25,9 @@ std::vector<OrderedPosition> orderedPositions(tables::Table &prices, const QStri
 {
     std::vector<OrderedPosition> positions;
     const tables::Field zak = prices.field(schema::price::kZak);
-    const tables::Field code = prices.findField(u"CodePst");
-    const tables::Field name = prices.findField(u"Name");
-    const tables::Field qnt = prices.findField(u"Qnt");
+    const tables::Field code = prices.findField(schema::price::kCodePst);
+    const tables::Field name = prices.findField(schema::price::kName);
+    const tables::Field qnt = prices.findField(schema::price::kQnt);
     const tables::Field price = priceField.isEmpty() ? tables::Field() : prices.findField(priceField);
     prices.forEachVisible([&](std::uint32_t recno) {
         if (zak.isNull() || zak.asFloat() == 0)

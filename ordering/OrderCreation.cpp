@@ -36,8 +36,8 @@ void checkInput(const OrderInput &input)
     if (input.subCustomerId == kNoPharmacyCode)
         throw OrderError(noPharmacyCodeText() + u' ' + kNotCreated);
     requireFields(*input.prices,
-                  {schema::price::kZak, input.priceField, QStringLiteral("Name"), QStringLiteral("Firm"),
-                   QStringLiteral("Cntr"), QStringLiteral("CodePst")});
+                  {schema::price::kZak, input.priceField, schema::price::kName, schema::price::kFirm,
+                   schema::price::kCntr, schema::price::kCodePst});
     if (!QFileInfo(input.ordersFolder).isDir())
         throw OrderError(QStringLiteral("Не найдена папка заказов %1. ").arg(input.ordersFolder) + kNotCreated);
 }

@@ -27,10 +27,10 @@ QHash<std::int64_t, OrderHeader> readHeaders(const QString &path, const QDate &s
     table.setReadOnly(true);
     table.open();
     const tables::Field id = table.field(schema::archive::kIDRow);
-    const tables::Field number = table.findField(u"NumZ");
-    const tables::Field date = table.findField(u"DateZ");
-    const tables::Field year = table.findField(u"Year");
-    const tables::Field month = table.findField(u"Month");
+    const tables::Field number = table.findField(schema::archive::kNumZ);
+    const tables::Field date = table.findField(schema::archive::kDateZ);
+    const tables::Field year = table.findField(schema::archive::kYear);
+    const tables::Field month = table.findField(schema::archive::kMonth);
     table.forEachVisible([&](std::uint32_t) {
         QDate day = date.isValid() ? date.asDate() : QDate();
         if (!day.isValid() && year.isValid() && month.isValid())
@@ -59,11 +59,11 @@ OrderHistory readOrderHistory(const QString &archiveFolder, const QDate &since,
     tables::Table positions(positionPath);
     positions.setReadOnly(true);
     positions.open();
-    const tables::Field parent = positions.field(u"Parent");
-    const tables::Field drug = positions.field(u"Drug");
-    const tables::Field quantity = positions.field(u"Qnt");
-    const tables::Field name = positions.findField(u"Name");
-    const tables::Field firm = positions.findField(u"Firm");
+    const tables::Field parent = positions.field(schema::archive::kParent);
+    const tables::Field drug = positions.field(schema::archive::kDrug);
+    const tables::Field quantity = positions.field(schema::archive::kQnt);
+    const tables::Field name = positions.findField(schema::archive::kName);
+    const tables::Field firm = positions.findField(schema::archive::kFirm);
     positions.forEachVisible([&](std::uint32_t) {
         const std::int64_t code = drug.asInteger();
         if (wanted && !wanted(code))

@@ -9,6 +9,7 @@
 #include "tables/TableError.h"
 #include "tables/TableTruncate.h"
 
+#include "schema/ArchiveLayout.h"
 #include "schema/PriceFields.h"
 
 #include <QDir>
@@ -92,7 +93,8 @@ bool archived(const OrderJournal &j)
     tables::Table headers(j.headersPath);
     headers.setReadOnly(true);
     headers.open();
-    return headers.gotoBookmark(j.headersBefore + 1) && headers.field(schema::price::kIDRow).asInteger() == j.archiveId;
+    return headers.gotoBookmark(j.headersBefore + 1)
+        && headers.field(schema::archive::kIDRow).asInteger() == j.archiveId;
 }
 
 void clearRows(const OrderJournal &j)

@@ -21,7 +21,7 @@ namespace ordering {
 namespace {
 
 const QString kZak = schema::price::kZak;
-const QString kExtra = QStringLiteral("Extra");
+const QString kExtra = schema::price::kExtra;
 
 std::optional<double> optionalNumber(tables::Table &table, const QString &name)
 {
@@ -44,10 +44,7 @@ std::optional<double> markupExtra(std::optional<double> price, std::optional<dou
     return roundToTenths(extra);
 }
 
-QString priceFieldForMarkup(int markup, int deltaEx)
-{
-    return QStringLiteral("Price") + QString::number(markup - deltaEx);
-}
+QString priceFieldForMarkup(int markup, int deltaEx) { return schema::price::priceColumn(markup - deltaEx); }
 
 bool isPositionQuantity(double quantity) { return roundHalfEven(quantity) != 0; }
 
@@ -283,8 +280,8 @@ void OrderPricing::computeExtra()
     if (!extra.isValid())
         return;
     const std::optional<double> value =
-        markupExtra(optionalNumber(table_, priceField_), optionalNumber(table_, QStringLiteral("ConstA")),
-                    optionalNumber(table_, QStringLiteral("ConstB")));
+        markupExtra(optionalNumber(table_, priceField_), optionalNumber(table_, schema::price::kConstA),
+                    optionalNumber(table_, schema::price::kConstB));
     if (value)
         extra.setFloat(*value);
     else

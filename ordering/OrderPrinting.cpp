@@ -7,6 +7,7 @@
 #include "ViewWalk.h"
 
 #include "printing/Printer.h"
+#include "schema/PriceFields.h"
 #include "tables/Table.h"
 #include "tables/TableGuards.h"
 
@@ -30,7 +31,7 @@ constexpr int kMaxCellTail = 500;
 std::array<tables::Field, 5> printedFields(const PrintOrderInput &input)
 {
     tables::Table &rows = *input.rows;
-    return {rows.field(QStringLiteral("Name")), rows.field(QStringLiteral("Firm")), rows.field(QStringLiteral("Cntr")),
+    return {rows.field(schema::price::kName), rows.field(schema::price::kFirm), rows.field(schema::price::kCntr),
             rows.field(input.quantityField), rows.field(input.priceField)};
 }
 

@@ -31,11 +31,11 @@ PriceFactsByDrug readPriceFacts(tables::Table &prices, const QString &priceField
                                 const std::function<bool(std::int64_t)> &wanted)
 {
     PriceFactsByDrug facts;
-    const tables::Field code = prices.field(u"CodePst");
-    const tables::Field name = prices.findField(u"Name");
-    const tables::Field firm = prices.findField(u"Firm");
+    const tables::Field code = prices.field(schema::price::kCodePst);
+    const tables::Field name = prices.findField(schema::price::kName);
+    const tables::Field firm = prices.findField(schema::price::kFirm);
     const tables::Field zak = prices.findField(schema::price::kZak);
-    const tables::Field qnt = prices.findField(u"Qnt");
+    const tables::Field qnt = prices.findField(schema::price::kQnt);
     const tables::Field price = priceField.isEmpty() ? tables::Field() : prices.findField(priceField);
     const bool filtered = prices.isFiltered();
     prices.setFiltered(false);

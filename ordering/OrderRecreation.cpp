@@ -6,6 +6,8 @@
 #include "TableChecks.h"
 #include "ViewWalk.h"
 
+#include "schema/ArchiveLayout.h"
+#include "schema/OrderFields.h"
 #include "tables/Table.h"
 #include "tables/TableError.h"
 #include "tables/TableGuards.h"
@@ -16,12 +18,14 @@ namespace ordering {
 
 namespace {
 
+namespace archive = schema::archive;
+
 const QString kNotCreated = QStringLiteral("Заказ не сформирован.");
 
-const QStringList kOrderFileFields{QStringLiteral("NumZ"),   QStringLiteral("DateZ"), QStringLiteral("CodePst"),
-                                   QStringLiteral("PayID"),  QStringLiteral("Date"),  QStringLiteral("Podr"),
-                                   QStringLiteral("Qnt"),    QStringLiteral("Price"), QStringLiteral("PodrCD"),
-                                   QStringLiteral("Comment")};
+const QStringList kOrderFileFields{schema::order::kNumZ,   schema::order::kDateZ, schema::order::kCodePst,
+                                   schema::order::kPayID,  schema::order::kDate,  schema::order::kPodr,
+                                   schema::order::kQnt,    schema::order::kPrice, schema::order::kPodrCD,
+                                   schema::order::kComment};
 
 void checkInput(const RecreateInput &input)
 {
@@ -31,8 +35,8 @@ void checkInput(const RecreateInput &input)
         throw OrderError(QStringLiteral("Нет открытой таблицы позиций архива. ") + kNotCreated);
     if (input.subCustomerId == kNoPharmacyCode)
         throw OrderError(noPharmacyCodeText() + u' ' + kNotCreated);
-    requireFields(*input.header, {QStringLiteral("NumZ"), QStringLiteral("DateZ"), QStringLiteral("Podr")});
-    requireFields(*input.positions, {QStringLiteral("Drug"), QStringLiteral("Qnt"), QStringLiteral("Price")});
+    requireFields(*input.header, {archive::kNumZ, archive::kDateZ, archive::kPodr});
+    requireFields(*input.positions, {archive::kDrug, archive::kQnt, archive::kPrice});
     if (!QFileInfo(input.ordersFolder).isDir())
         throw OrderError(QStringLiteral("Не найдена папка заказов %1. ").arg(input.ordersFolder) + kNotCreated);
 }
@@ -42,25 +46,25 @@ int writePositions(tables::Table &order, const RecreateInput &input, int number)
 {
     tables::Table &header = *input.header;
     tables::Table &positions = *input.positions;
-    const QDate orderDate = header.field(QStringLiteral("DateZ")).asDate();
-    const QString consignee = header.field(QStringLiteral("Podr")).asString();
-    const tables::Field drug = positions.field(QStringLiteral("Drug"));
-    const tables::Field quantity = positions.field(QStringLiteral("Qnt"));
-    const tables::Field price = positions.field(QStringLiteral("Price"));
+    const QDate orderDate = header.field(archive::kDateZ).asDate();
+    const QString consignee = header.field(archive::kPodr).asString();
+    const tables::Field drug = positions.field(archive::kDrug);
+    const tables::Field quantity = positions.field(archive::kQnt);
+    const tables::Field price = positions.field(archive::kPrice);
     int written = 0;
     tables::ControlsSuspended suspended(positions);
     forEachRowInView(positions, [&](std::uint32_t) {
         order.append();
-        order.field(QStringLiteral("NumZ")).setInteger(number);
-        order.field(QStringLiteral("DateZ")).setDate(orderDate);
-        order.field(QStringLiteral("CodePst")).setValue(drug.value());
-        order.field(QStringLiteral("PayID")).setInteger(input.markupId);
-        order.field(QStringLiteral("Date")).setValue(input.now);
-        order.field(QStringLiteral("Podr")).setString(consignee);
-        order.field(QStringLiteral("Qnt")).setValue(quantity.value());
-        order.field(QStringLiteral("Price")).setValue(price.value());
-        order.field(QStringLiteral("PodrCD")).setInteger(input.consigneeId);
-        order.field(QStringLiteral("Comment")).setString(written == 0 ? recreatedText(number) : QString());
+        order.field(schema::order::kNumZ).setInteger(number);
+        order.field(schema::order::kDateZ).setDate(orderDate);
+        order.field(schema::order::kCodePst).setValue(drug.value());
+        order.field(schema::order::kPayID).setInteger(input.markupId);
+        order.field(schema::order::kDate).setValue(input.now);
+        order.field(schema::order::kPodr).setString(consignee);
+        order.field(schema::order::kQnt).setValue(quantity.value());
+        order.field(schema::order::kPrice).setValue(price.value());
+        order.field(schema::order::kPodrCD).setInteger(input.consigneeId);
+        order.field(schema::order::kComment).setString(written == 0 ? recreatedText(number) : QString());
         order.post();
         ++written;
     });
@@ -75,7 +79,7 @@ RecreatedOrder RecreateOrder(const RecreateInput &input)
 {
     checkInput(input);
     RecreatedOrder recreated;
-    recreated.number = int(input.header->field(QStringLiteral("NumZ")).asInteger());
+    recreated.number = int(input.header->field(archive::kNumZ).asInteger());
     recreated.filePath = orderFileName(input.ordersFolder, input.subCustomerId, recreated.number);
 
     OrderWorkCopy work(input.programFolder);

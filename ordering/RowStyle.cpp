@@ -10,15 +10,15 @@ namespace ordering {
 RowFacts rowFactsOf(tables::Table &table)
 {
     RowFacts row;
-    const tables::Field gdate = table.findField(QStringLiteral("GDATE"));
+    const tables::Field gdate = table.findField(schema::price::kGDate);
     row.hasGdate = gdate.isValid();
     if (gdate.isValid() && !gdate.isNull())
         row.gdate = gdate.asDate();
-    const tables::Field newFlag = table.findField(QStringLiteral("NewFlg"));
+    const tables::Field newFlag = table.findField(schema::price::kNewFlg);
     if (newFlag.isValid() && !newFlag.isNull())
         row.newFlag = int(newFlag.asInteger());
     row.quantity = numberOrZero(table.findField(schema::price::kZak));
-    row.available = numberOrZero(table.findField(QStringLiteral("Qnt")));
+    row.available = numberOrZero(table.findField(schema::price::kQnt));
     return row;
 }
 

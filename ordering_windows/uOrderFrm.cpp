@@ -36,6 +36,8 @@
 #include "windows/StatusPanels.h"
 
 #include "schema/PriceFields.h"
+#include "schema/PriceLayout.h"
+#include "schema/ReferenceFields.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -203,7 +205,7 @@ TOrderFrm::TOrderFrm(windows::MainFrmServices &main, QWidget *owner, const QStri
         // keys typed before are answered by a scan); drugs are found by
         // their components too.
         FindBar->setComponents(
-            {services()->folder(windows::WorkFolder::Prescriptions) + schema::kPharmCom, QStringLiteral("CodePst")});
+            {services()->folder(windows::WorkFolder::Prescriptions) + schema::kPharmCom, schema::price::kCodePst});
         constexpr int kIndexAfterMs = 250;
         QTimer::singleShot(kIndexAfterMs, FindBar, &grid::FindBar::prepare);
     }
@@ -467,7 +469,7 @@ void TOrderFrm::openPriceTable(const QString &tablePath)
     QString repaired;
     const auto openTable = [&] {
         // Also with an index present: one found damaged is built anew with it.
-        table_->addIndexDef(QStringLiteral("Name"), QStringLiteral("Name"));
+        table_->addIndexDef(schema::price::kNameTag, schema::price::kName);
         // No tag has this name: the rows keep their stored order.
         table_->setIndexName(mdxPath);
         table_->open();
@@ -475,18 +477,18 @@ void TOrderFrm::openPriceTable(const QString &tablePath)
             repaired = table_->indexes().repairNote();
     };
     // The calculated markup is declared before the one opening of a table that has Zak.
-    table_->addCalculatedField(QStringLiteral("Extra"), tables::FieldKind::Float, 18, 1);
+    table_->addCalculatedField(schema::price::kExtra, tables::FieldKind::Float, 18, 1);
     openTable();
     if (!table_->hasField(kZak)) {
         tables::FieldSpecs specs = tables::fieldSpecsOf(*table_);
-        specs.push_back({kZak, tables::FieldKind::Float, 18, 8, 'N'});
+        specs.push_back(schema::price::orderedQuantityField());
         table_->close();
         busy.say(QStringLiteral("Обновляю структуру таблицы..."));
         const QString copy = tables::restructureTable(tablePath, specs);
         tables::removeTableFiles(copy); // the engine's copy of the old table; a failure does no harm
         openTable();
     }
-    table_->field(QStringLiteral("Extra")).setDisplayLabel(QStringLiteral("Наценка"));
+    table_->field(schema::price::kExtra).setDisplayLabel(QStringLiteral("Наценка"));
     table_->first();
     openingNote_ = repaired;
 }
@@ -542,10 +544,10 @@ void TOrderFrm::bindTable()
 void TOrderFrm::fillChoices()
 {
     const QString references = services()->folder(windows::WorkFolder::References);
-    FillLookupCombo(cbPay, references + QStringLiteral("WorkScheme.dbf"), MarkupIds, schema::price::kIDRow,
-                    QStringLiteral("Procent"));
-    FillLookupCombo(cbPODR, references + QStringLiteral("SubCustomer.dbf"), CustomerIds, schema::price::kIDRow,
-                    QStringLiteral("Name"));
+    FillLookupCombo(cbPay, references + schema::kMarkups, MarkupIds, schema::markups::kIDRow,
+                    schema::markups::kProcent);
+    FillLookupCombo(cbPODR, references + schema::kSubCustomers, CustomerIds, schema::subcustomer::kIDRow,
+                    schema::subcustomer::kName);
     layoutChoiceRow();
     const config::SettingsAccessors settings(config::settingsFileName());
     cbPODR->setCurrentIndex(cbPODR->findText(settings.GetActiveCustomer(), Qt::MatchFixedString));
@@ -798,7 +800,7 @@ void TOrderFrm::btPrintClick()
     input.quantityField = kZak;
     input.priceField = PriceField();
     input.consignee = config::SettingsAccessors(config::settingsFileName()).GetActiveCustomer();
-    input.payer = services()->lookupSubCustomer(QStringLiteral("Name")).toString();
+    input.payer = services()->lookupSubCustomer(schema::subcustomer::kName).toString();
     input.orderDate = QDateTime::currentDateTime();
     previewOrder(input, this);
 }

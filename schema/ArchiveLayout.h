@@ -25,6 +25,11 @@ inline const QString kName = QStringLiteral("Name");
 inline const QString kFirm = QStringLiteral("Firm");
 inline const QString kCntr = QStringLiteral("Cntr");
 
+// The index tags the archive window adds to ArchivPos.dbf: on kParent (an
+// order's positions) and on kDrug (a drug's history).
+inline const QString kDetailTag = QStringLiteral("Detail");
+inline const QString kStatistTag = QStringLiteral("Statist");
+
 // Level 4, written with the tables' default code page.
 constexpr int kLevel = 4;
 tables::FieldSpecs headerFields();

@@ -1,11 +1,14 @@
 // kxdbf genprice: a realistic price list for benchmarks (cp866 without mark).
 #include "kxdbf_command.h"
 
+#include "schema/PriceFields.h"
+#include "schema/PriceLayout.h"
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
 
 #include <QDate>
 
+#include <algorithm>
 #include <random>
 
 namespace kxdbf {
@@ -45,25 +48,31 @@ template <size_t N> QString pick(const char16_t *const (&list)[N], std::mt19937 
     return QString::fromUtf16(list[std::uniform_int_distribution<size_t>(0, N - 1)(rng)]);
 }
 
+namespace price = schema::price;
+
+// The figures in BENCHMARK.md were taken on this shape of the list: the code
+// beside the key and the markup constants 10 wide. The fields and the other
+// widths are the distributor's.
+tables::FieldSpecs benchmarkLayout()
+{
+    tables::FieldSpecs specs = price::fields(5);
+    const auto named = [&](const QString &name) {
+        return std::find_if(specs.begin(), specs.end(), [&](const tables::FieldSpec &f) { return f.name == name; });
+    };
+    const auto code = named(price::kCodePst);
+    std::rotate(specs.begin() + 1, code, code + 1);
+    named(price::kConstA)->size = 10;
+    named(price::kConstB)->size = 10;
+    return specs;
+}
+
 int genprice(const QStringList &args)
 {
     if (args.isEmpty() || args.size() > 3)
         usageError(QStringLiteral("genprice needs FILE [ROWS [SEED]]"));
     const int rows = args.size() > 1 ? args[1].toInt() : 100000;
     std::mt19937 rng(args.size() > 2 ? args[2].toUInt() : 42u);
-    using tables::FieldKind;
-    tables::FieldSpecs specs{
-        {QStringLiteral("IDRow"), FieldKind::LargeInt, 10}, {QStringLiteral("CodePst"), FieldKind::LargeInt, 10},
-        {QStringLiteral("Name"), FieldKind::String, 80},    {QStringLiteral("Firm"), FieldKind::String, 40},
-        {QStringLiteral("Cntr"), FieldKind::String, 20},    {QStringLiteral("Qnt"), FieldKind::LargeInt, 10}};
-    for (int i = 1; i <= 5; ++i)
-        specs.push_back({QStringLiteral("Price%1").arg(i), FieldKind::Float, 12, 2});
-    specs.push_back({QStringLiteral("ConstA"), FieldKind::Float, 10, 4});
-    specs.push_back({QStringLiteral("ConstB"), FieldKind::Float, 10, 4});
-    specs.push_back({QStringLiteral("NewFlg"), FieldKind::SmallInt, 1});
-    specs.push_back({QStringLiteral("GDATE"), FieldKind::Date, 8});
-    specs.push_back({QStringLiteral("Zak"), FieldKind::Float, 18, 8});
-    tables::createTable(args[0], 4, specs, {.languageId = 0, .overwrite = true});
+    tables::createTable(args[0], price::kLevel, benchmarkLayout(), {.languageId = 0, .overwrite = true});
     tables::Table t(args[0]);
     t.open();
     auto percent = [&] { return std::uniform_int_distribution<int>(0, 99)(rng); };
@@ -74,27 +83,27 @@ int genprice(const QStringList &args)
             pick(kDrugs, rng) + u' ' + pick(kForms, rng) + u' ' + pick(kDoses, rng) + u' ' + pick(kPacks, rng);
         if (percent() < 30)
             name = name.toUpper();
-        t.field(u"IDRow").setInteger(i);
-        t.field(u"CodePst").setInteger(100000 + (std::int64_t(i) * 7919) % 900000);
-        t.field(u"Name").setString(name);
-        t.field(u"Firm").setString(pick(kFirms, rng));
-        t.field(u"Cntr").setString(pick(kCountries, rng));
+        t.field(price::kIDRow).setInteger(i);
+        t.field(price::kCodePst).setInteger(100000 + (std::int64_t(i) * 7919) % 900000);
+        t.field(price::kName).setString(name);
+        t.field(price::kFirm).setString(pick(kFirms, rng));
+        t.field(price::kCntr).setString(pick(kCountries, rng));
         if (percent() >= 3)
-            t.field(u"Qnt").setInteger(std::uniform_int_distribution<int>(0, 999)(rng));
+            t.field(price::kQnt).setInteger(std::uniform_int_distribution<int>(0, 999)(rng));
         const double price = std::uniform_int_distribution<int>(100, 500000)(rng) / 100.0;
         for (int p = 1; p <= 5; ++p)
-            t.field(QStringLiteral("Price%1").arg(p)).setFloat(std::round(price * (100 + 10 * (p - 1))) / 100);
-        t.field(u"ConstA").setFloat(1 + std::uniform_int_distribution<int>(0, 9999)(rng) / 10000.0);
-        t.field(u"ConstB").setFloat(std::uniform_int_distribution<int>(0, 4999)(rng) / 10000.0);
+            t.field(price::priceColumn(p)).setFloat(std::round(price * (100 + 10 * (p - 1))) / 100);
+        t.field(price::kConstA).setFloat(1 + std::uniform_int_distribution<int>(0, 9999)(rng) / 10000.0);
+        t.field(price::kConstB).setFloat(std::uniform_int_distribution<int>(0, 4999)(rng) / 10000.0);
         const int flag = percent();
         if (flag < 10)
-            t.field(u"NewFlg").setInteger(1);
+            t.field(price::kNewFlg).setInteger(1);
         else if (flag < 98)
-            t.field(u"NewFlg").setInteger(0);
+            t.field(price::kNewFlg).setInteger(0);
         if (percent() >= 5)
-            t.field(u"GDATE").setDate(base.addDays(std::uniform_int_distribution<int>(0, 4 * 365)(rng)));
+            t.field(price::kGDate).setDate(base.addDays(std::uniform_int_distribution<int>(0, 4 * 365)(rng)));
         if (percent() < 2) // about 2% of the rows are ordered
-            t.field(u"Zak").setFloat(1 + std::uniform_int_distribution<int>(0, 39)(rng) / 2.0);
+            t.field(price::kZak).setFloat(1 + std::uniform_int_distribution<int>(0, 39)(rng) / 2.0);
         t.post();
     }
     out(QStringLiteral("%1 records").arg(t.recordCount()));

@@ -1,4 +1,5 @@
 #include "app/ActionRules.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,6 @@ TEST_P(ActionRules, EnableExactlyWhatTheRulesAllow)
     EXPECT_TRUE(app::evaluateActionRules(in) == expected) << GetParam().label;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ActionRules, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Cases, ActionRules, ::testing::ValuesIn(kCases), kx::testsupport::byLabel);
 
 } // namespace

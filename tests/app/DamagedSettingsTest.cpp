@@ -7,6 +7,7 @@
 #include "grid/DBGrid.h"
 #include "ordering_windows/uOrderFrm.h"
 #include "platform/fake/FakePlatform.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/WindowTestSupport.h"
 
 #include <QAction>
@@ -113,12 +114,6 @@ TEST_P(DamagedSettings, AreReportedOnceAndLeftAsTheyWere)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DamagedSettings, ::testing::ValuesIn(kDamages), [](const auto &info) {
-    std::string name = info.param.name;
-    for (char &ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Kinds, DamagedSettings, ::testing::ValuesIn(kDamages), kx::testsupport::byName);
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "tests/support/WindowTestSupport.h"
 
 #include "app/ToolBarPanel.h"
+#include "tests/support/CaseNames.h"
 
 #include <QApplication>
 #include <QFile>
@@ -181,7 +182,8 @@ TEST_P(MainFrmActionHooks, ActionRunsItsHookWithTheFolderPaths)
               QStringList({QString::fromUtf8(GetParam().call).replace(QStringLiteral("%1"), inst_.folder())}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MainFrmActionHooks, ::testing::ValuesIn(kActionCases));
+INSTANTIATE_TEST_SUITE_P(Cases, MainFrmActionHooks, ::testing::ValuesIn(kActionCases),
+                         [](const auto &info) { return kx::testsupport::caseName(info.param.action); });
 
 TEST_F(MainFrmReady, TableMenuItemOpensItsTableWindow)
 {

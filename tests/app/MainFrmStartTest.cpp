@@ -5,6 +5,7 @@
 #include "config/ProgramFiles.h"
 #include "platform/MessageService.h"
 #include "tables/Table.h"
+#include "tests/support/CaseNames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -131,7 +132,7 @@ TEST_P(MainFrmCaption, ExtendedByThePharmacyName)
     EXPECT_EQ(frm->windowTitle().toStdString(), QString::fromUtf16(c.expected).toStdString()) << c.label;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MainFrmCaption, ::testing::ValuesIn(kCaptionCases));
+INSTANTIATE_TEST_SUITE_P(Cases, MainFrmCaption, ::testing::ValuesIn(kCaptionCases), kx::testsupport::byLabel);
 
 TEST_F(MainFrmTest, LookupSubCustomerReadsTheFirstRecord)
 {

@@ -10,6 +10,11 @@
 #include "ordering/OrderMapping.h"
 #include "ordering/OrderPricing.h"
 
+#include "schema/ArchiveLayout.h"
+#include "schema/Catalogue.h"
+#include "schema/OrderFields.h"
+#include "schema/PriceFields.h"
+#include "schema/PriceLayout.h"
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
 
@@ -25,6 +30,7 @@
 #include <vector>
 
 using tables::FieldKind;
+namespace price = schema::price;
 
 namespace {
 
@@ -33,65 +39,42 @@ constexpr int kEveryOrdered = 50; // one row in fifty has a quantity
 
 void createPrices(const QString &path)
 {
-    tables::createTable(path, 4,
-                        {{QStringLiteral("Name"), FieldKind::String, 80},
-                         {QStringLiteral("Firm"), FieldKind::String, 30},
-                         {QStringLiteral("Cntr"), FieldKind::String, 20},
-                         {QStringLiteral("CodePst"), FieldKind::Integer, 9},
-                         {QStringLiteral("Qnt"), FieldKind::Float, 10, 2},
-                         {QStringLiteral("Zak"), FieldKind::Float, 18, 8},
-                         {QStringLiteral("Price1"), FieldKind::Float, 12, 2},
-                         {QStringLiteral("Price2"), FieldKind::Float, 12, 2},
-                         {QStringLiteral("Price3"), FieldKind::Float, 12, 2},
-                         {QStringLiteral("NewFlg"), FieldKind::Integer, 2}});
+    tables::createTable(path, price::kLevel, price::fields(3));
     tables::Table t(path);
     t.open();
     for (int i = 0; i < kRows; ++i) {
         t.append();
-        t.field(QStringLiteral("Name")).setString(QStringLiteral("ПРЕПАРАТ %1 таблетки 10 мг").arg(i));
-        t.field(QStringLiteral("Firm")).setString(QStringLiteral("Фирма %1").arg(i % 300));
-        t.field(QStringLiteral("Cntr")).setString(QStringLiteral("Россия"));
-        t.field(QStringLiteral("CodePst")).setInteger(100000 + i);
-        t.field(QStringLiteral("Qnt")).setFloat(50);
-        t.field(QStringLiteral("Price1")).setFloat(10 + i % 100);
-        t.field(QStringLiteral("Price2")).setFloat(11 + i % 100);
-        t.field(QStringLiteral("Price3")).setFloat(12 + i % 100);
+        t.field(price::kName).setString(QStringLiteral("ПРЕПАРАТ %1 таблетки 10 мг").arg(i));
+        t.field(price::kFirm).setString(QStringLiteral("Фирма %1").arg(i % 300));
+        t.field(price::kCntr).setString(QStringLiteral("Россия"));
+        t.field(price::kCodePst).setInteger(100000 + i);
+        t.field(price::kQnt).setFloat(50);
+        t.field(price::priceColumn(1)).setFloat(10 + i % 100);
+        t.field(price::priceColumn(2)).setFloat(11 + i % 100);
+        t.field(price::priceColumn(3)).setFloat(12 + i % 100);
         if (i % kEveryOrdered == 0)
-            t.field(QStringLiteral("Zak")).setFloat(1 + i % 7);
+            t.field(price::kZak).setFloat(1 + i % 7);
         t.post();
     }
 }
 
 void createFolders(const QString &program, const QString &archive)
 {
-    tables::createTable(QDir(archive).filePath(QStringLiteral("Archiv.dbf")), 4,
-                        {{QStringLiteral("IDRow"), FieldKind::Integer, 9},
-                         {QStringLiteral("NumZ"), FieldKind::Integer, 9},
-                         {QStringLiteral("DateZ"), FieldKind::Date},
-                         {QStringLiteral("Summa"), FieldKind::Float, 15, 2},
-                         {QStringLiteral("Podr"), FieldKind::String, 60},
-                         {QStringLiteral("Year"), FieldKind::Integer, 4},
-                         {QStringLiteral("Month"), FieldKind::Integer, 2}});
-    tables::createTable(QDir(archive).filePath(QStringLiteral("ArchivPos.dbf")), 4,
-                        {{QStringLiteral("IDRow"), FieldKind::Integer, 9},
-                         {QStringLiteral("Parent"), FieldKind::Integer, 9},
-                         {QStringLiteral("Price"), FieldKind::Float, 12, 2},
-                         {QStringLiteral("Qnt"), FieldKind::Float, 12, 3},
-                         {QStringLiteral("Name"), FieldKind::String, 80},
-                         {QStringLiteral("Firm"), FieldKind::String, 30},
-                         {QStringLiteral("Cntr"), FieldKind::String, 20},
-                         {QStringLiteral("Drug"), FieldKind::Integer, 9}});
-    tables::createTable(QDir(program).filePath(QStringLiteral("order.dbf")), 4,
-                        {{QStringLiteral("NumZ"), FieldKind::Integer, 9},
-                         {QStringLiteral("DateZ"), FieldKind::Date},
-                         {QStringLiteral("CodePst"), FieldKind::Integer, 9},
-                         {QStringLiteral("PayID"), FieldKind::Integer, 9},
-                         {QStringLiteral("Date"), FieldKind::Date},
-                         {QStringLiteral("Podr"), FieldKind::String, 60},
-                         {QStringLiteral("Qnt"), FieldKind::Float, 12, 3},
-                         {QStringLiteral("Price"), FieldKind::Float, 12, 2},
-                         {QStringLiteral("PodrCD"), FieldKind::Integer, 9},
-                         {QStringLiteral("Comment"), FieldKind::String, 50}});
+    tables::createTable(QDir(archive).filePath(schema::kArchive), schema::archive::kLevel,
+                        schema::archive::headerFields());
+    tables::createTable(QDir(archive).filePath(schema::kArchivePositions), schema::archive::kLevel,
+                        schema::archive::positionFields());
+    tables::createTable(QDir(program).filePath(schema::kOrderTemplate), 4,
+                        {{schema::order::kNumZ, FieldKind::Integer, 9},
+                         {schema::order::kDateZ, FieldKind::Date},
+                         {schema::order::kCodePst, FieldKind::Integer, 9},
+                         {schema::order::kPayID, FieldKind::Integer, 9},
+                         {schema::order::kDate, FieldKind::Date},
+                         {schema::order::kPodr, FieldKind::String, 60},
+                         {schema::order::kQnt, FieldKind::Float, 12, 3},
+                         {schema::order::kPrice, FieldKind::Float, 12, 2},
+                         {schema::order::kPodrCD, FieldKind::Integer, 9},
+                         {schema::order::kComment, FieldKind::String, 50}});
     QFile mapping(QDir(program).filePath(QStringLiteral("Order.ini")));
     if (mapping.open(QIODevice::WriteOnly))
         mapping.write("[Association]\nNumZ=@номер заказа\nDateZ=@дата\nQnt=Zak\nPrice=@цена\nComment=@комментарий\n");
@@ -127,7 +110,7 @@ int main(int argc, char **argv)
 
     tables::Table prices(pricePath);
     prices.open();
-    ordering::OrderPricing pricing(prices, QStringLiteral("Price1"));
+    ordering::OrderPricing pricing(prices, price::priceColumn(1));
     pricing.attach();
     QElapsedTimer timer;
 
@@ -172,7 +155,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < kPosts; ++i) {
         timer.start();
         prices.edit();
-        prices.field(QStringLiteral("Zak")).setFloat(1 + i % 5);
+        prices.field(price::kZak).setFloat(1 + i % 5);
         prices.post();
         posts.push_back(double(timer.nsecsElapsed()) / 1e6);
     }

@@ -3,6 +3,7 @@
 #include "config/IniDateTime.h"
 #include "config/IniFile.h"
 #include "config/ProgramLocale.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,10 @@ TEST_P(IniDateTime, StoredInShortDateAndLongTimeAndReadBack)
     EXPECT_EQ(ini.readDateTime(QStringLiteral("FTP"), QStringLiteral("LastRefresh"), QDateTime()), c.value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, IniDateTime, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Cases, IniDateTime, ::testing::ValuesIn(kCases), [](const auto &info) {
+    return kx::testsupport::caseName(QLocale::languageToString(info.param.language) + u'_'
+                                     + QString::fromUtf16(info.param.stored));
+});
 
 TEST(IniDateTimeRead, AcceptsShortTimeAndRefusesNonsense)
 {

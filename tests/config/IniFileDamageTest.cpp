@@ -6,6 +6,7 @@
 #include "config/IniFile.h"
 #include "config/SettingsAccessors.h"
 #include "errors/Notices.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -109,12 +110,6 @@ TEST_P(DamagedSettingsFile, IsReadByDefaultsReportedOnceAndNeverRewritten)
     EXPECT_EQ(catcher.notices.size(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DamagedSettingsFile, ::testing::ValuesIn(kCases), [](const auto &info) {
-    std::string name = info.param.name;
-    for (char &ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedSettingsFile, ::testing::ValuesIn(kCases), kx::testsupport::byName);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "IniTestFiles.h"
 
 #include "config/IniFile.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -90,12 +91,7 @@ TEST_P(IniFileRead, GivesStoredValueOrDefault)
     EXPECT_EQ(readAsText(ini, c).toStdString(), QString::fromUtf16(c.expected).toStdString());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, IniFileRead, ::testing::ValuesIn(kReadCases), [](const auto &info) {
-    std::string name;
-    for (const char *p = info.param.label; *p; ++p)
-        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, IniFileRead, ::testing::ValuesIn(kReadCases), kx::testsupport::byLabel);
 
 TEST(IniFileReadText, TextIsCodePage1251OnDisk)
 {

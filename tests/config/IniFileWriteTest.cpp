@@ -2,6 +2,7 @@
 
 #include "config/ConfigError.h"
 #include "config/IniFile.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/SmallDisk.h"
 
 #include <QDir>
@@ -69,7 +70,7 @@ TEST_P(IniFileWriteCases, ChangesOnlyWhatIsWritten)
     EXPECT_EQ(folder.text(kName).toStdString(), QString::fromUtf16(c.after).toStdString());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, IniFileWriteCases, ::testing::ValuesIn(kWriteCases));
+INSTANTIATE_TEST_SUITE_P(Cases, IniFileWriteCases, ::testing::ValuesIn(kWriteCases), kx::testsupport::byLabel);
 
 TEST(IniFileWrite, TypedValuesAreStoredAsText)
 {

@@ -6,6 +6,7 @@
 #include "config/SettingsAccessors.h"
 #include "config/SettingsKeys.h"
 #include "tables/LanguageDriver.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ TEST_P(HardPasswords, ReadBackExactlyThroughTheSettingsFile)
     EXPECT_EQ(settings.GetModemPassword(), plain);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HardPasswords, ::testing::ValuesIn(kHardCases));
+INSTANTIATE_TEST_SUITE_P(Cases, HardPasswords, ::testing::ValuesIn(kHardCases), kx::testsupport::byLabel);
 
 // Every stored form must survive a settings line: no line break or NUL, and
 // nothing at either end that reading trims.

@@ -3,6 +3,7 @@
 #include "config/IniFile.h"
 #include "config/ProgramFiles.h"
 #include "config/SettingsAccessors.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -43,14 +44,15 @@ TEST_F(SettingsAccessorsTest, OrderChoicesAreWrittenToTheOrderSection)
 }
 
 struct DeltaExCase {
+    const char *label;
     const char16_t *stored; // nullptr: key absent
     int returned;
     const char16_t *storedAfter;
 };
 
 const DeltaExCase kDeltaExCases[] = {
-    {nullptr, 9, u"9"}, {u"-5", 9, u"9"},  {u"0", 0, u"0"},
-    {u"12", 12, u"12"}, {u"abc", 9, u"9"}, // unreadable reads as -1
+    {"absent", nullptr, 9, u"9"}, {"negative", u"-5", 9, u"9"},    {"zero", u"0", 0, u"0"},
+    {"twelve", u"12", 12, u"12"}, {"unreadable", u"abc", 9, u"9"}, // unreadable reads as -1
 };
 
 class GetDeltaEx : public ::testing::TestWithParam<DeltaExCase> {};
@@ -69,7 +71,7 @@ TEST_P(GetDeltaEx, RepairsAbsentOrNegativeValues)
               QString::fromUtf16(c.storedAfter));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GetDeltaEx, ::testing::ValuesIn(kDeltaExCases));
+INSTANTIATE_TEST_SUITE_P(Cases, GetDeltaEx, ::testing::ValuesIn(kDeltaExCases), kx::testsupport::byLabel);
 
 TEST_F(SettingsAccessorsTest, PassiveModeTakesAnyNonZeroIntegerAsTrue)
 {

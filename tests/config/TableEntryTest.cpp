@@ -1,5 +1,6 @@
 #include "config/TableEntry.h"
 #include "config/ConfigError.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -8,28 +9,29 @@ using config::TableEntry;
 namespace {
 
 struct SplitCase {
+    const char *label;
     const char16_t *text;
     QStringList items;
 };
 
 const SplitCase kSplitCases[] = {
-    {u"Zak;5;Zak;Y;Y;N;0", {"Zak", "5", "Zak", "Y", "Y", "N", "0"}},
-    {u"Name;2;\"Full name\";Y;Y;N;250", {"Name", "2", "Full name", "Y", "Y", "N", "250"}},
+    {"column entry", u"Zak;5;Zak;Y;Y;N;0", {"Zak", "5", "Zak", "Y", "Y", "N", "0"}},
+    {"quoted title", u"Name;2;\"Full name\";Y;Y;N;250", {"Name", "2", "Full name", "Y", "Y", "N", "250"}},
     // Unquoted, a space ends an item: the title splits and shifts the rest.
-    {u"Name;2;Full name;Y;Y;N;250", {"Name", "2", "Full", "name", "Y", "Y", "N", "250"}},
-    {u"A;\"say \"\"hi\"\"\";B", {"A", "say \"hi\"", "B"}},
-    {u"A;\"x;y\";B", {"A", "x;y", "B"}},
-    {u"  \t A ;  B", {"A", "B"}},
-    {u"A;;B", {"A", "", "B"}},
-    {u";A", {"", "A"}},
-    {u"A;", {"A", ""}},
-    {u"A; ", {"A"}},
-    {u"\"\"", {""}},
-    {u"", {}},
-    {u"   ", {}},
-    {u"\"ab\"cd;e", {"ab", "cd", "e"}},
-    {u"\"open to the end", {"open to the end"}},
-    {u"Кол-во;2;Кол-во;Y;N;N;60", {"Кол-во", "2", "Кол-во", "Y", "N", "N", "60"}},
+    {"unquoted title splits", u"Name;2;Full name;Y;Y;N;250", {"Name", "2", "Full", "name", "Y", "Y", "N", "250"}},
+    {"doubled quotes", u"A;\"say \"\"hi\"\"\";B", {"A", "say \"hi\"", "B"}},
+    {"quoted delimiter", u"A;\"x;y\";B", {"A", "x;y", "B"}},
+    {"blanks around items", u"  \t A ;  B", {"A", "B"}},
+    {"empty item between", u"A;;B", {"A", "", "B"}},
+    {"empty first item", u";A", {"", "A"}},
+    {"empty last item", u"A;", {"A", ""}},
+    {"blank last item dropped", u"A; ", {"A"}},
+    {"empty quoted item", u"\"\"", {""}},
+    {"empty text", u"", {}},
+    {"blank text", u"   ", {}},
+    {"text after a closing quote", u"\"ab\"cd;e", {"ab", "cd", "e"}},
+    {"unclosed quote", u"\"open to the end", {"open to the end"}},
+    {"Cyrillic entry", u"Кол-во;2;Кол-во;Y;N;N;60", {"Кол-во", "2", "Кол-во", "Y", "N", "N", "60"}},
 };
 
 class SplitDelimited : public ::testing::TestWithParam<SplitCase> {};
@@ -40,23 +42,24 @@ TEST_P(SplitDelimited, ReadsItems)
     EXPECT_EQ(config::splitDelimited(QString::fromUtf16(c.text)), c.items) << QString::fromUtf16(c.text).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SplitDelimited, ::testing::ValuesIn(kSplitCases));
+INSTANTIATE_TEST_SUITE_P(Cases, SplitDelimited, ::testing::ValuesIn(kSplitCases), kx::testsupport::byLabel);
 
 struct JoinCase {
+    const char *label;
     QStringList items;
     const char16_t *text;
 };
 
 const JoinCase kJoinCases[] = {
-    {{"Zak", "5", "Zak", "Y", "Y", "N", "0"}, u"Zak;5;Zak;Y;Y;N;0"},
-    {{"Name", "2", "Full name", "Y", "Y", "N", "250"}, u"Name;2;\"Full name\";Y;Y;N;250"},
-    {{"A", "say \"hi\"", "B"}, u"A;\"say \"\"hi\"\"\";B"},
-    {{"A", "x;y"}, u"A;\"x;y\""},
-    {{"A", "tab\there"}, u"A;\"tab\there\""},
-    {{""}, u"\"\""},
-    {{"A", "", "B"}, u"A;;B"},
-    {{}, u""},
-    {{"Название"}, u"Название"},
+    {"column entry", {"Zak", "5", "Zak", "Y", "Y", "N", "0"}, u"Zak;5;Zak;Y;Y;N;0"},
+    {"title with a space quoted", {"Name", "2", "Full name", "Y", "Y", "N", "250"}, u"Name;2;\"Full name\";Y;Y;N;250"},
+    {"quotes doubled", {"A", "say \"hi\"", "B"}, u"A;\"say \"\"hi\"\"\";B"},
+    {"delimiter quoted", {"A", "x;y"}, u"A;\"x;y\""},
+    {"tab quoted", {"A", "tab\there"}, u"A;\"tab\there\""},
+    {"empty item quoted", {""}, u"\"\""},
+    {"empty item between", {"A", "", "B"}, u"A;;B"},
+    {"no items", {}, u""},
+    {"Cyrillic item", {"Название"}, u"Название"},
 };
 
 class JoinDelimited : public ::testing::TestWithParam<JoinCase> {};
@@ -69,7 +72,7 @@ TEST_P(JoinDelimited, WritesAndReadsBack)
     EXPECT_EQ(config::splitDelimited(text), c.items);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, JoinDelimited, ::testing::ValuesIn(kJoinCases));
+INSTANTIATE_TEST_SUITE_P(Cases, JoinDelimited, ::testing::ValuesIn(kJoinCases), kx::testsupport::byLabel);
 
 TEST(TableEntry, DefaultEntryOfAField)
 {

@@ -5,6 +5,8 @@
 #include "exchange/ExchangeFeedback.h"
 
 #include "config/IniFile.h"
+#include "schema/PriceFields.h"
+#include "schema/PriceLayout.h"
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
 
@@ -124,12 +126,19 @@ inline void createTableWithRows(const QString &path, const tables::FieldSpecs &s
 
 inline void createPrice(const QString &path, const std::vector<PriceRow> &rows, bool withZak = true)
 {
-    using tables::FieldKind;
-    tables::FieldSpecs specs{{QStringLiteral("IDRow"), FieldKind::LargeInt, 10},
-                             {QStringLiteral("Name"), FieldKind::String, 40},
-                             {QStringLiteral("Price1"), FieldKind::Float, 12, 2}};
+    // The distributor's key, name and first price column, and Zak unless left
+    // out; Zak N(12,2), since the refresh's reports show it as stored.
+    namespace price = schema::price;
+    QStringList wanted{price::kIDRow, price::kName, price::priceColumn(1)};
     if (withZak)
-        specs.push_back({QStringLiteral("Zak"), FieldKind::Float, 12, 2});
+        wanted << price::kZak;
+    tables::FieldSpecs specs;
+    for (const QString &name : wanted)
+        for (const tables::FieldSpec &spec : price::fields(1))
+            if (spec.name == name)
+                specs.push_back(spec);
+    if (withZak)
+        specs.back() = {price::kZak, tables::FieldKind::Float, 12, 2};
     std::vector<QVariantList> values;
     for (const PriceRow &r : rows) {
         values.push_back({r.id, r.name, r.price});
@@ -146,7 +155,7 @@ inline std::vector<std::optional<double>> zakColumn(const QString &path)
     t.setReadOnly(true);
     t.open();
     std::vector<std::optional<double>> values;
-    const tables::Field zak = t.field(u"Zak");
+    const tables::Field zak = t.field(schema::price::kZak);
     for (t.first(); !t.eof(); t.next())
         values.push_back(zak.isNull() ? std::nullopt : std::optional<double>(zak.asFloat()));
     return values;
@@ -167,9 +176,9 @@ inline void writeEntry(const QString &properties, const QString &section, const 
 // The usual price.dbf entries: IDRow the key, Zak visible and editable, Name shown read-only.
 inline void writePriceEntries(const QString &properties, const QString &section = QStringLiteral("price.dbf"))
 {
-    writeEntry(properties, section, QStringLiteral("IDRow"), false, true, true);
-    writeEntry(properties, section, QStringLiteral("Name"), true, true, false);
-    writeEntry(properties, section, QStringLiteral("Zak"), true, false, false);
+    writeEntry(properties, section, schema::price::kIDRow, false, true, true);
+    writeEntry(properties, section, schema::price::kName, true, true, false);
+    writeEntry(properties, section, schema::price::kZak, true, false, false);
 }
 
 } // namespace exchange_test

@@ -4,6 +4,7 @@
 #include "exchange/Narcotics.h"
 
 #include "tables/TableError.h"
+#include "tests/support/CaseNames.h"
 
 #include <QDir>
 
@@ -54,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, NarcoticsPermission,
                                            PermissionCase{"not allowed", 5, {{5, 0}, {6, 1}}, false},
                                            PermissionCase{"no record", 5, {}, false},
                                            PermissionCase{"no active customer, -1 allowed", -1, {{-1, 1}}, true},
-                                           PermissionCase{"no active customer", -1, {{5, 1}}, false}));
+                                           PermissionCase{"no active customer", -1, {{5, 1}}, false}),
+                         kx::testsupport::byWhat);
 
 TEST(ClearNarcotics, NotAllowedRemovesEveryTableAndIndexButNothingElse)
 {

@@ -7,6 +7,7 @@
 #include "tests/support/SmallDisk.h"
 
 #include "config/ProgramFiles.h"
+#include "tests/support/CaseNames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -161,13 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"declared size above the cap", zeros(5000), tight(4096, 1e9)},
                       HostileCase{"ratio above the limit", zeros(200000), tight(qint64(1) << 30, 100)},
                       HostileCase{"declared size smaller than the data", zeros(200000, 100), {}}),
-    [](const ::testing::TestParamInfo<HostileCase> &info) {
-        std::string name = info.param.what;
-        for (char &ch : name)
-            if (!std::isalnum(uchar(ch)))
-                ch = '_';
-        return name;
-    });
+    kx::testsupport::byWhat);
 
 namespace {
 

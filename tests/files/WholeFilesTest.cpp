@@ -2,6 +2,7 @@
 #include "files/AtomicFile.h"
 #include "files/FileWriteError.h"
 
+#include "tests/support/CaseNames.h"
 #include "tests/support/FailingWrites.h"
 #include "tests/support/SmallDisk.h"
 
@@ -106,13 +107,7 @@ TEST_P(FailingDevice, LeavesTheOldFileAndNamesIt)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, FailingDevice, ::testing::ValuesIn(kFaultCases), [](const auto &info) {
-    std::string name = info.param.name;
-    for (char &ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Steps, FailingDevice, ::testing::ValuesIn(kFaultCases), kx::testsupport::byName);
 
 TEST(WholeFiles, ReplacesTheFileKeepingItsPermissionsAndFollowsALink)
 {

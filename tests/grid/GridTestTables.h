@@ -29,7 +29,9 @@ struct PriceRow {
     double price = 0;
 };
 
-// NAME C30, QNT N10, ZAK N12.2, PRICE N12.2, stored in that order.
+// NAME C30, QNT N10, ZAK N12.2, PRICE N12.2, stored in that order. Not the
+// distributor's price list: the grid tests address these four columns by
+// position and by their names.
 inline QString createPriceTable(const QString &path, const std::vector<PriceRow> &rows)
 {
     using K = tables::FieldKind;

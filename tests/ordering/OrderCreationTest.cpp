@@ -8,6 +8,7 @@
 #include "ordering/OrderWorkCopy.h"
 
 #include "config/IniFile.h"
+#include "schema/ArchiveLayout.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -578,7 +579,9 @@ TEST_F(OrderCreationTest, ArchiveFailureTellsWhatTheArchiveHolds)
     QFile::remove(inst.archive() + "Archiv.dbf");
     QFile::remove(inst.archive() + "ArchivPos.dbf");
     auto fields = archivePositionFields();
-    fields[3] = {QStringLiteral("Qnt"), tables::FieldKind::Integer, 1}; // too small for 12
+    for (tables::FieldSpec &f : fields)
+        if (f.name == schema::archive::kQnt)
+            f = {f.name, tables::FieldKind::Integer, 1}; // too small for 12
     createArchive(inst.archive(), {}, fields);
     openPrices(
         {{.name = QStringLiteral("A"), .zak = 2, .price1 = 1}, {.name = QStringLiteral("B"), .zak = 12, .price1 = 1}});

@@ -1,4 +1,5 @@
 #include "platform/RouteConnectivity.h"
+#include "tests/support/CaseNames.h"
 
 #include <QMap>
 
@@ -78,6 +79,6 @@ TEST_P(RouteConnectivityCases, ReportsAConnectionExactlyForAnUpDefaultRoute)
     EXPECT_EQ(connectivity.IsConnected(), c.connected) << c.label;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RouteConnectivityCases, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Cases, RouteConnectivityCases, ::testing::ValuesIn(kCases), kx::testsupport::byLabel);
 
 } // namespace

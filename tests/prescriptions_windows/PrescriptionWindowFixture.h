@@ -61,7 +61,7 @@ protected:
         t.open();
         ASSERT_TRUE(t.gotoBookmark(recno));
         t.edit();
-        t.field(u"DateSnd").setDate(date);
+        t.field(schema::prescr::kDateSnd).setDate(date);
         t.post();
     }
     static Record complete(const char *number, const char *fio = "Иванов И.И.")

@@ -1,105 +1,118 @@
 #include "OrderFixtures.h"
 
+#include "schema/ArchiveLayout.h"
+#include "schema/Catalogue.h"
+#include "schema/OrderFields.h"
+#include "schema/PriceFields.h"
+#include "schema/PriceLayout.h"
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
 
 #include <QDir>
 
+#include <vector>
+
 using tables::FieldKind;
 
 namespace kx::testsupport {
 
+namespace archive = schema::archive;
+namespace price = schema::price;
+
 namespace {
 
-void setOptional(tables::Table &t, const char *name, const std::optional<double> &v)
+// The tests price in fractions of a cent, which sums, the archive and the
+// printout must keep unrounded, and print names longer than a line: four
+// decimals in every price field, names of up to 254 characters in the list.
+// Their lists have no key, so that the order window opens on Name.
+constexpr int kPriceDecimals = 4;
+constexpr int kLongNameSize = 254;
+
+void setOptional(tables::Table &t, const QString &name, const std::optional<double> &v)
 {
     if (v)
-        t.field(QString::fromLatin1(name)).setFloat(*v);
+        t.field(name).setFloat(*v);
 }
 
 } // namespace
 
 tables::FieldSpecs priceFields()
 {
-    return {{QStringLiteral("Name"), FieldKind::String, 254},    {QStringLiteral("Firm"), FieldKind::String, 30},
-            {QStringLiteral("Cntr"), FieldKind::String, 20},     {QStringLiteral("CodePst"), FieldKind::Integer, 9},
-            {QStringLiteral("Qnt"), FieldKind::Float, 10, 2},    {QStringLiteral("Zak"), FieldKind::Float, 18, 8},
-            {QStringLiteral("Price1"), FieldKind::Float, 12, 4}, {QStringLiteral("Price2"), FieldKind::Float, 12, 4},
-            {QStringLiteral("Price3"), FieldKind::Float, 12, 4}, {QStringLiteral("ConstA"), FieldKind::Float, 10, 4},
-            {QStringLiteral("ConstB"), FieldKind::Float, 10, 4}, {QStringLiteral("GDATE"), FieldKind::Date},
-            {QStringLiteral("NewFlg"), FieldKind::Integer, 2}};
-}
-
-void createPriceTable(const QString &path, const std::vector<PriceRow> &rows)
-{
-    tables::createTable(path, 4, priceFields());
-    tables::Table t(path);
-    t.open();
-    for (const PriceRow &r : rows) {
-        t.append();
-        t.field(QStringLiteral("Name")).setString(r.name);
-        t.field(QStringLiteral("Firm")).setString(r.firm);
-        t.field(QStringLiteral("Cntr")).setString(r.country);
-        t.field(QStringLiteral("CodePst")).setInteger(r.code);
-        t.field(QStringLiteral("NewFlg")).setInteger(r.newFlag);
-        setOptional(t, "Zak", r.zak);
-        setOptional(t, "Price1", r.price1);
-        setOptional(t, "Price3", r.price3);
-        setOptional(t, "ConstA", r.constA);
-        setOptional(t, "ConstB", r.constB);
-        setOptional(t, "Qnt", r.qnt);
-        t.post();
+    tables::FieldSpecs fields = price::fields(3);
+    std::erase_if(fields, [](const tables::FieldSpec &f) { return f.name == price::kIDRow; });
+    for (tables::FieldSpec &f : fields) {
+        if (f.name.startsWith(price::kPricePrefix))
+            f.decimals = kPriceDecimals;
+        else if (f.name == price::kName)
+            f.size = kLongNameSize;
     }
+    return fields;
 }
 
 tables::FieldSpecs archivePositionFields()
 {
-    return {{QStringLiteral("IDRow"), FieldKind::Integer, 9},   {QStringLiteral("Parent"), FieldKind::Integer, 9},
-            {QStringLiteral("Price"), FieldKind::Float, 12, 4}, {QStringLiteral("Qnt"), FieldKind::Float, 12, 3},
-            {QStringLiteral("Name"), FieldKind::String, 254},   {QStringLiteral("Firm"), FieldKind::String, 30},
-            {QStringLiteral("Cntr"), FieldKind::String, 20},    {QStringLiteral("Drug"), FieldKind::Integer, 9}};
+    tables::FieldSpecs fields = archive::positionFields();
+    for (tables::FieldSpec &f : fields)
+        if (f.name == archive::kPrice)
+            f.decimals = kPriceDecimals;
+    return fields;
+}
+
+void createPriceTable(const QString &path, const std::vector<PriceRow> &rows)
+{
+    tables::createTable(path, price::kLevel, priceFields());
+    tables::Table t(path);
+    t.open();
+    for (const PriceRow &r : rows) {
+        t.append();
+        t.field(price::kName).setString(r.name);
+        t.field(price::kFirm).setString(r.firm);
+        t.field(price::kCntr).setString(r.country);
+        t.field(price::kCodePst).setInteger(r.code);
+        t.field(price::kNewFlg).setInteger(r.newFlag);
+        setOptional(t, price::kZak, r.zak);
+        setOptional(t, price::priceColumn(1), r.price1);
+        setOptional(t, price::priceColumn(3), r.price3);
+        setOptional(t, price::kConstA, r.constA);
+        setOptional(t, price::kConstB, r.constB);
+        setOptional(t, price::kQnt, r.qnt);
+        t.post();
+    }
 }
 
 void createArchive(const QString &folder, const std::vector<ArchiveHeader> &headers,
                    const tables::FieldSpecs &positionFields)
 {
-    const QString header = QDir(folder).filePath(QStringLiteral("Archiv.dbf"));
-    tables::createTable(header, 4,
-                        {{QStringLiteral("IDRow"), FieldKind::Integer, 9},
-                         {QStringLiteral("NumZ"), FieldKind::Integer, 9},
-                         {QStringLiteral("DateZ"), FieldKind::Date},
-                         {QStringLiteral("Summa"), FieldKind::Float, 15, 2},
-                         {QStringLiteral("Podr"), FieldKind::String, 60},
-                         {QStringLiteral("Year"), FieldKind::Integer, 4},
-                         {QStringLiteral("Month"), FieldKind::Integer, 2}});
-    tables::createTable(QDir(folder).filePath(QStringLiteral("ArchivPos.dbf")), 4,
+    const QString header = QDir(folder).filePath(schema::kArchive);
+    tables::createTable(header, archive::kLevel, archive::headerFields());
+    tables::createTable(QDir(folder).filePath(schema::kArchivePositions), archive::kLevel,
                         positionFields.empty() ? archivePositionFields() : positionFields);
     tables::Table t(header);
     t.open();
     for (const ArchiveHeader &h : headers) {
         t.append();
-        t.field(QStringLiteral("IDRow")).setInteger(h.id);
-        t.field(QStringLiteral("NumZ")).setInteger(h.number);
-        t.field(QStringLiteral("DateZ")).setDate(h.date);
-        t.field(QStringLiteral("Year")).setInteger(h.date.year());
-        t.field(QStringLiteral("Month")).setInteger(h.date.month());
+        t.field(archive::kIDRow).setInteger(h.id);
+        t.field(archive::kNumZ).setInteger(h.number);
+        t.field(archive::kDateZ).setDate(h.date);
+        t.field(archive::kYear).setInteger(h.date.year());
+        t.field(archive::kMonth).setInteger(h.date.month());
         t.post();
     }
 }
 
 tables::FieldSpecs templateFields()
 {
-    return {{QStringLiteral("NumZ"), FieldKind::Integer, 9},    {QStringLiteral("DateZ"), FieldKind::Date},
-            {QStringLiteral("CodePst"), FieldKind::Integer, 9}, {QStringLiteral("PayID"), FieldKind::Integer, 9},
-            {QStringLiteral("Date"), FieldKind::Date},          {QStringLiteral("Podr"), FieldKind::String, 60},
-            {QStringLiteral("Qnt"), FieldKind::Float, 12, 3},   {QStringLiteral("Price"), FieldKind::Float, 12, 4},
-            {QStringLiteral("PodrCD"), FieldKind::Integer, 9},  {QStringLiteral("Comment"), FieldKind::String, 50},
-            {QStringLiteral("Name"), FieldKind::String, 120}};
+    return {{schema::order::kNumZ, FieldKind::Integer, 9},    {schema::order::kDateZ, FieldKind::Date},
+            {schema::order::kCodePst, FieldKind::Integer, 9}, {schema::order::kPayID, FieldKind::Integer, 9},
+            {schema::order::kDate, FieldKind::Date},          {schema::order::kPodr, FieldKind::String, 60},
+            {schema::order::kQnt, FieldKind::Float, 12, 3},   {schema::order::kPrice, FieldKind::Float, 12, 4},
+            {schema::order::kPodrCD, FieldKind::Integer, 9},  {schema::order::kComment, FieldKind::String, 50},
+            {schema::price::kName, FieldKind::String, 120}};
 }
 
 void createTemplate(const QString &programFolder, const tables::FieldSpecs &fields)
 {
-    tables::createTable(QDir(programFolder).filePath(QStringLiteral("order.dbf")), 4, fields);
+    tables::createTable(QDir(programFolder).filePath(schema::kOrderTemplate), 4, fields);
 }
 
 std::vector<StoredRecord> readAll(const QString &path)
@@ -125,16 +138,16 @@ Installation::Installation()
 
 void appendArchivedLines(const QString &folder, const std::vector<ArchivedLine> &lines, const QString &namePrefix)
 {
-    tables::Table positions(QDir(folder).filePath(QStringLiteral("ArchivPos.dbf")));
+    tables::Table positions(QDir(folder).filePath(schema::kArchivePositions));
     positions.open();
     int id = 0;
     for (const ArchivedLine &line : lines) {
         positions.append();
-        positions.field(u"IDRow").setInteger(++id);
-        positions.field(u"Parent").setInteger(line.order);
-        positions.field(u"Drug").setInteger(line.drug);
-        positions.field(u"Qnt").setFloat(line.quantity);
-        positions.field(u"Name").setString(namePrefix + QString::number(line.drug));
+        positions.field(archive::kIDRow).setInteger(++id);
+        positions.field(archive::kParent).setInteger(line.order);
+        positions.field(archive::kDrug).setInteger(line.drug);
+        positions.field(archive::kQnt).setFloat(line.quantity);
+        positions.field(archive::kName).setString(namePrefix + QString::number(line.drug));
         positions.post();
     }
 }

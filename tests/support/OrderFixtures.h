@@ -32,11 +32,14 @@ struct PriceRow {
     std::optional<double> qnt{};
 };
 
-// The fields of a price table: Name, Firm, Cntr, CodePst, Qnt, Zak, Price1..3, ConstA, ConstB, GDATE, NewFlg.
+// The distributor's price list with three price columns, without its key
+// IDRow, priced to four decimals, names up to 254 characters.
 tables::FieldSpecs priceFields();
 void createPriceTable(const QString &path, const std::vector<PriceRow> &rows);
 
-// Archiv.dbf and ArchivPos.dbf in `folder`; `headers` as (IDRow, NumZ, DateZ).
+// Archiv.dbf and ArchivPos.dbf in `folder` in the archive's layout, the
+// positions priced to four decimals like the list (or `positionFields`);
+// `headers` as (IDRow, NumZ, DateZ).
 struct ArchiveHeader {
     int id = 0;
     int number = 0;

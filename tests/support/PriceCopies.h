@@ -3,6 +3,7 @@
 // The distributor's next price list made from the current one: chosen rows,
 // in a chosen order, without the entered values. Shared by the tests and the
 // benchmark.
+#include "schema/PriceFields.h"
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
 
@@ -31,7 +32,7 @@ inline void copyPriceRows(const QString &oldPath, const QString &newPath, const 
     old.open();
     tables::FieldSpecs specs;
     for (const tables::FieldSpec &s : tables::fieldSpecsOf(old))
-        if (s.name.compare(QStringLiteral("Zak"), Qt::CaseInsensitive) != 0)
+        if (s.name.compare(schema::price::kZak, Qt::CaseInsensitive) != 0)
             specs.push_back(s);
     tables::createTable(newPath, 4, specs, {.languageId = old.languageId(), .overwrite = true});
     tables::Table fresh(newPath);

@@ -5,10 +5,13 @@
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
 #include "tables/TableError.h"
+#include "tests/support/CaseNames.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cstdint>
 
 using namespace tables;
 using testing_tables::readFile;
@@ -53,12 +56,13 @@ TEST_P(CreateLevels, VersionByteAndMarkAsTDbfWritesThem)
 
 void PrintTo(const LevelCase &c, std::ostream *os) { *os << "level " << c.level << (c.memo ? " memo" : ""); }
 
-INSTANTIATE_TEST_SUITE_P(Levels, CreateLevels,
-                         ::testing::Values(LevelCase{3, false, 0x03, 0x00,
-                                                     4}, // 0x03 without a mark reads back as dBase IV
-                                           LevelCase{3, true, 0x83, 0x00, 3}, LevelCase{4, false, 0x03, 0x26, 4},
-                                           LevelCase{4, true, 0x8B, 0x26, 4}, LevelCase{7, false, 0x04, 0x00, 7},
-                                           LevelCase{7, true, 0x8C, 0x00, 7}));
+INSTANTIATE_TEST_SUITE_P(
+    Levels, CreateLevels,
+    ::testing::Values(LevelCase{3, false, 0x03, 0x00, 4}, // 0x03 without a mark reads back as dBase IV
+                      LevelCase{3, true, 0x83, 0x00, 3}, LevelCase{4, false, 0x03, 0x26, 4},
+                      LevelCase{4, true, 0x8B, 0x26, 4}, LevelCase{7, false, 0x04, 0x00, 7},
+                      LevelCase{7, true, 0x8C, 0x00, 7}),
+    [](const auto &info) { return "level" + std::to_string(info.param.level) + (info.param.memo ? "_memo" : ""); });
 
 TEST(CreateTable, DefaultSizesAndRefusals)
 {
@@ -112,7 +116,7 @@ protected:
             t.field(u"Name").setString(names[i]);
             t.field(u"Price1").setFloat(10.25 * (i + 1));
             if (i != 1)
-                t.field(u"Qnt").setInteger(i * 7);
+                t.field(u"Qnt").setInteger(std::int64_t{i} * 7);
             t.post();
         }
         t.first();
@@ -272,7 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"QNT", "NQ"},
                   {"Анальгин", "Аспирин", "Но-шпа"}},
         IndexCase{"every tag dropped", {{"QNT", "QNT"}}, {{"Name", FieldKind::String, 20}}, {}, {"QNT"}, {}},
-        IndexCase{"no index", {}, {{"Name", FieldKind::String, 20}, {"Zak", FieldKind::Float}}, {}, {}, {}}));
+        IndexCase{"no index", {}, {{"Name", FieldKind::String, 20}, {"Zak", FieldKind::Float}}, {}, {}, {}}),
+    kx::testsupport::byWhat);
 
 TEST_F(Restructure, FailedRestructureLeavesTheIndexAlone)
 {

@@ -3,9 +3,12 @@
 #include "tables/FieldCodec.h"
 #include "tables/LanguageDriver.h"
 #include "tables/TableError.h"
+#include "tests/support/CaseNames.h"
 
 #include <QFile>
 
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +18,12 @@ using testing_tables::fieldAt1;
 namespace {
 
 QByteArray record(const QByteArray &field) { return ' ' + field; }
+
+// The field's type and size, e.g. "N10_3_", before what the case stores.
+template <class Case> std::string codecCaseName(const Case &c)
+{
+    return c.type + std::to_string(c.size) + '_' + std::to_string(c.decimals) + '_';
+}
 
 struct ReadCase {
     char type;
@@ -71,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{'I', 4, 0, QByteArray::fromHex("00000000"), true, "", 0},
         ReadCase{'O', 8, 0, QByteArray::fromHex("BFF8000000000000"), false, "1.5", 1.5},
         ReadCase{'O', 8, 0, QByteArray::fromHex("3FFDFFFFFFFFFFFF"), false, "-2.25", -2.25},
-        ReadCase{'X', 3, 0, "raw", false, "raw", 0}));
+        ReadCase{'X', 3, 0, "raw", false, "raw", 0}),
+    [](const auto &info) { return codecCaseName(info.param) + kx::testsupport::spelledName(info.param.stored); });
 
 // Short decimals are parsed without strtod: the double must be strtod's, bit for bit.
 TEST(FieldCodec, NumbersParseToTheDoubleStrtodGives)
@@ -82,7 +92,7 @@ TEST(FieldCodec, NumbersParseToTheDoubleStrtodGives)
         double parsed = 0;
         ASSERT_TRUE(codec::parseNumber(text, int(std::strlen(text)), false, &parsed, nullptr)) << text;
         const double expected = std::strtod(text, nullptr);
-        EXPECT_EQ(std::memcmp(&parsed, &expected, sizeof parsed), 0) << text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(parsed), std::bit_cast<std::uint64_t>(expected)) << text;
     }
 }
 
@@ -141,6 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{'C', 3, 0, QString("€ä1"), "??1"}, // not in code page 866
                       WriteCase{'I', 4, 0, 1, QByteArray::fromHex("80000001")},
                       WriteCase{'I', 4, 0, -1, QByteArray::fromHex("7FFFFFFF")},
-                      WriteCase{'O', 8, 0, 1.5, QByteArray::fromHex("BFF8000000000000")}));
+                      WriteCase{'O', 8, 0, 1.5, QByteArray::fromHex("BFF8000000000000")}),
+    [](const auto &info) {
+        return codecCaseName(info.param) + kx::testsupport::spelledName(info.param.value.toString().toUtf8());
+    });
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "tables/TableCreate.h"
 #include "tables/TableError.h"
 
+#include "tests/support/CaseNames.h"
 #include "tests/support/FailingWrites.h"
 #include "tests/support/SmallDisk.h"
 
@@ -138,12 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, FailingTableWrite,
                          ::testing::Combine(::testing::ValuesIn(kWrites),
                                             ::testing::Values(SinkFault::Write, SinkFault::Flush, SinkFault::Sync)),
                          [](const auto &info) {
-                             std::string name = std::get<0>(info.param).name;
-                             name += stepName(std::get<1>(info.param));
-                             for (char &ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
+                             return kx::testsupport::caseName(std::string(std::get<0>(info.param).name)
+                                                              + stepName(std::get<1>(info.param)));
                          });
 
 // The real thing: a refresh that must restructure on a disk with no byte free.

@@ -18,6 +18,7 @@
 #include "platform/fake/FakePlatform.h"
 #include "tables/Table.h"
 #include "tables/TableCreate.h"
+#include "tests/support/CaseNames.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,8 +34,6 @@
 namespace {
 
 using namespace transfer_test;
-
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 constexpr int kPriceRows = 300;
 constexpr int kTransferWaitMs = 30000;
@@ -315,7 +314,7 @@ TEST_P(DemoTransfer, RefreshWithoutNetworkManagerEndsWithoutAConnection)
 INSTANTIATE_TEST_SUITE_P(Servers, DemoTransfer,
                          ::testing::Values(Server{"fileRoot", false, false}, Server{"ftpPassive", true, true},
                                            Server{"ftpActive", true, false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         kx::testsupport::byName);
 
 } // namespace
 

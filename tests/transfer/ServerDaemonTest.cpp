@@ -7,6 +7,7 @@
 #include "exchange/TransferLibrary.h"
 #include "platform/fake/FakePlatform.h"
 #include "settings_windows/TransferServerDialog.h"
+#include "tests/support/CaseNames.h"
 
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -103,7 +104,7 @@ TEST_P(VsftpdTest, FetchAndUploadsWork)
 INSTANTIATE_TEST_SUITE_P(Modes, VsftpdTest,
                          ::testing::Values(FtpMode{"passive", true, false}, FtpMode{"active", false, false},
                                            FtpMode{"tlsPassive", true, true}, FtpMode{"tlsActive", false, true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         kx::testsupport::byName);
 
 // The server's login is slow to refuse (PAM's delay): one mode stands for all.
 TEST(VsftpdLogin, AWrongPasswordEndsWithFalseAndLosesNothing)

@@ -4,6 +4,7 @@
 #include "config/SettingsKeys.h"
 #include "exchange/ExchangeError.h"
 #include "exchange/TransferLibrary.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/SmallDisk.h"
 
 #include <QElapsedTimer>
@@ -194,7 +195,7 @@ TEST_P(TransferLibraryTest, UploadNeverReplacesAPackageNotCollectedYet)
 INSTANTIATE_TEST_SUITE_P(Modes, TransferLibraryTest,
                          ::testing::Values(Mode{"passive", true, true}, Mode{"active", true, false},
                                            Mode{"tlsPassive", true, true, true}, Mode{"fileRoot", false, true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         kx::testsupport::byName);
 
 // A server that refuses part of the upload: the package stays for the next send.
 struct Refusal {
@@ -227,7 +228,7 @@ TEST_P(UploadRefusalTest, KeepsThePackageAndLeavesNoPartialFile)
 INSTANTIATE_TEST_SUITE_P(Server, UploadRefusalTest,
                          ::testing::Values(Refusal{"storeRefused", "elr", true},
                                            Refusal{"renameRefused", "elradw", true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         kx::testsupport::byName);
 
 // The program killed after the server renamed the package and before the
 // local delete: the next upload sends nothing twice and reports success.
