@@ -4,7 +4,7 @@
 
 #include "schema/ArchiveLayout.h"
 #include "schema/Catalogue.h"
-#include "schema/OrderFields.h"
+#include "schema/OrderLayout.h"
 #include "schema/PrescriptionFields.h"
 #include "schema/PriceFields.h"
 #include "schema/PriceLayout.h"
@@ -359,20 +359,7 @@ void writeArchive(const QString &archivePath, const QString &positionsPath, cons
     appendOrders(archivePath, positionsPath, historyOrders(list, gone, today));
 }
 
-void writeOrderTemplate(const QString &path)
-{
-    create(path,
-           {{schema::order::kNumZ, K::Integer, 9},
-            {schema::order::kDateZ, K::Date},
-            {schema::order::kCodePst, K::Integer, 10},
-            {schema::order::kPayID, K::Integer, 9},
-            {schema::order::kDate, K::Date},
-            {schema::order::kPodr, K::String, 60},
-            {schema::order::kQnt, K::Float, 12, 3},
-            {schema::order::kPrice, K::Float, 12, 2},
-            {schema::order::kPodrCD, K::Integer, 9},
-            {schema::order::kComment, K::String, 50}});
-}
+void writeOrderTemplate(const QString &path) { create(path, schema::order::templateFields()); }
 
 void writePharmCom(const QString &pharmComPath, const QString &componentNamesPath, const QString &pricePath)
 {

@@ -12,7 +12,7 @@
 
 #include "schema/ArchiveLayout.h"
 #include "schema/Catalogue.h"
-#include "schema/OrderFields.h"
+#include "schema/OrderLayout.h"
 #include "schema/PriceFields.h"
 #include "schema/PriceLayout.h"
 #include "tables/Table.h"
@@ -64,17 +64,8 @@ void createFolders(const QString &program, const QString &archive)
                         schema::archive::headerFields());
     tables::createTable(QDir(archive).filePath(schema::kArchivePositions), schema::archive::kLevel,
                         schema::archive::positionFields());
-    tables::createTable(QDir(program).filePath(schema::kOrderTemplate), 4,
-                        {{schema::order::kNumZ, FieldKind::Integer, 9},
-                         {schema::order::kDateZ, FieldKind::Date},
-                         {schema::order::kCodePst, FieldKind::Integer, 9},
-                         {schema::order::kPayID, FieldKind::Integer, 9},
-                         {schema::order::kDate, FieldKind::Date},
-                         {schema::order::kPodr, FieldKind::String, 60},
-                         {schema::order::kQnt, FieldKind::Float, 12, 3},
-                         {schema::order::kPrice, FieldKind::Float, 12, 2},
-                         {schema::order::kPodrCD, FieldKind::Integer, 9},
-                         {schema::order::kComment, FieldKind::String, 50}});
+    tables::createTable(QDir(program).filePath(schema::kOrderTemplate), schema::order::kTemplateLevel,
+                        schema::order::templateFields());
     QFile mapping(QDir(program).filePath(QStringLiteral("Order.ini")));
     if (mapping.open(QIODevice::WriteOnly))
         mapping.write("[Association]\nNumZ=@номер заказа\nDateZ=@дата\nQnt=Zak\nPrice=@цена\nComment=@комментарий\n");

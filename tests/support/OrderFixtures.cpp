@@ -3,6 +3,7 @@
 #include "schema/ArchiveLayout.h"
 #include "schema/Catalogue.h"
 #include "schema/OrderFields.h"
+#include "schema/OrderLayout.h"
 #include "schema/PriceFields.h"
 #include "schema/PriceLayout.h"
 #include "tables/Table.h"
@@ -102,12 +103,15 @@ void createArchive(const QString &folder, const std::vector<ArchiveHeader> &head
 
 tables::FieldSpecs templateFields()
 {
-    return {{schema::order::kNumZ, FieldKind::Integer, 9},    {schema::order::kDateZ, FieldKind::Date},
-            {schema::order::kCodePst, FieldKind::Integer, 9}, {schema::order::kPayID, FieldKind::Integer, 9},
-            {schema::order::kDate, FieldKind::Date},          {schema::order::kPodr, FieldKind::String, 60},
-            {schema::order::kQnt, FieldKind::Float, 12, 3},   {schema::order::kPrice, FieldKind::Float, 12, 4},
-            {schema::order::kPodrCD, FieldKind::Integer, 9},  {schema::order::kComment, FieldKind::String, 50},
-            {schema::price::kName, FieldKind::String, 120}};
+    // The delivered template, with prices to a hundredth of a cent (the
+    // tests' sums keep fractions of a cent) and the drug's name, which a
+    // template may hold beside the fields the program writes by name.
+    tables::FieldSpecs fields = schema::order::templateFields();
+    for (tables::FieldSpec &field : fields)
+        if (field.name == schema::order::kPrice)
+            field.decimals = 4;
+    fields.push_back({schema::price::kName, FieldKind::String, 120});
+    return fields;
 }
 
 void createTemplate(const QString &programFolder, const tables::FieldSpecs &fields)
