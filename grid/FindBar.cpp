@@ -2,6 +2,7 @@
 
 #include "DBGrid.h"
 
+#include "schema/PriceFields.h"
 #include "tables/Table.h"
 
 #include <QAction>
@@ -64,8 +65,8 @@ void FindBar::prepare() { ensureIndex(); }
 QString FindBar::nameField() const
 {
     tables::Table *table = grid_.table();
-    if (table->findField(QStringLiteral("Name")).isValid())
-        return table->findField(QStringLiteral("Name")).name();
+    if (const tables::Field name = table->findField(schema::price::kName); name.isValid())
+        return name.name();
     for (int i = 0; i < table->fieldCount(); ++i)
         if (table->field(i).kind() == tables::FieldKind::String && !table->field(i).isCalculated())
             return table->field(i).name();

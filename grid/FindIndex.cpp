@@ -1,5 +1,6 @@
 #include "FindIndex.h"
 
+#include "schema/PrescriptionFields.h"
 #include "tables/DbfFile.h"
 #include "tables/FieldCodec.h"
 #include "tables/FileLookup.h"
@@ -120,9 +121,9 @@ std::unique_ptr<FindIndex::Built> FindIndex::build(const Plan &plan, const WordF
     if (!plan.components.path.isEmpty() && tables::fileExistsNoCase(plan.components.path)) {
         tables::DbfFile drugs(tables::resolvePathNoCase(plan.components.path), tables::OpenMode::ReadOnly);
         const tables::DbfHeader &header = drugs.header();
-        const tables::FieldDef *drug = fieldNamed(header, QStringLiteral("Drug"));
+        const tables::FieldDef *drug = fieldNamed(header, schema::prescr::kDrug);
         std::vector<const tables::FieldDef *> texts;
-        for (const QString &name : {QStringLiteral("Component1"), QStringLiteral("Component2")})
+        for (const QString &name : {schema::prescr::kComponent1, schema::prescr::kComponent2})
             if (const tables::FieldDef *f = fieldNamed(header, name); f && f->isText())
                 texts.push_back(f);
         if (drug && !texts.empty()) {
