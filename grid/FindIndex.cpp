@@ -24,7 +24,7 @@ constexpr std::uint32_t kBlock = 512;
 template <typename Use> void forEachRecord(tables::DbfFile &file, const std::atomic<bool> &stop, Use &&use)
 {
     const int size = file.header().recordSize;
-    QByteArray block(int(kBlock) * size, ' ');
+    QByteArray block(qsizetype(kBlock) * size, ' ');
     const std::uint32_t count = file.recordCount();
     for (std::uint32_t first = 1; first <= count && !stop.load(std::memory_order_relaxed); first += kBlock) {
         const std::uint32_t got = file.readRecords(first, std::min(kBlock, count - first + 1), block.data());
