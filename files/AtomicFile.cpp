@@ -105,10 +105,15 @@ int AtomicFile::drain()
     return error;
 }
 
-void AtomicFile::write(const char *data, qint64 size)
+void AtomicFile::ensureOpen() const
 {
     if (finished_)
         throw FileWriteError(target_, EBADF, QStringLiteral("Cannot write %1: the file is closed").arg(target_));
+}
+
+void AtomicFile::write(const char *data, qint64 size)
+{
+    ensureOpen();
     if (buffer_.size() + size <= kBlock) {
         buffer_.append(data, qsizetype(size));
         return;
@@ -125,8 +130,7 @@ void AtomicFile::write(const char *data, qint64 size)
 
 void AtomicFile::flush()
 {
-    if (finished_)
-        throw FileWriteError(target_, EBADF, QStringLiteral("Cannot write %1: the file is closed").arg(target_));
+    ensureOpen();
     if (const int error = drain())
         fail(error, QStringLiteral("Cannot write"));
     if (const int error = sink_->flush())
@@ -135,12 +139,7 @@ void AtomicFile::flush()
 
 void AtomicFile::commit()
 {
-    if (finished_)
-        throw FileWriteError(target_, EBADF, QStringLiteral("Cannot write %1: the file is closed").arg(target_));
-    if (const int error = drain())
-        fail(error, QStringLiteral("Cannot write"));
-    if (const int error = sink_->flush())
-        fail(error, QStringLiteral("Cannot write"));
+    flush();
     if (const int error = sink_->sync())
         fail(error, QStringLiteral("Cannot write to the disk"));
     const int closed = sink_->close();

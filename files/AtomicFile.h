@@ -38,6 +38,7 @@ public:
 
 private:
     [[noreturn]] void fail(int error, const QString &what);
+    void ensureOpen() const;
     void discard();
     void releaseLock();
     int drain();

@@ -55,15 +55,15 @@ namespace price = schema::price;
 // widths are the distributor's.
 tables::FieldSpecs benchmarkLayout()
 {
-    tables::FieldSpecs specs = price::fields(5);
+    tables::FieldSpecs layout = price::fields(5);
     const auto named = [&](const QString &name) {
-        return std::find_if(specs.begin(), specs.end(), [&](const tables::FieldSpec &f) { return f.name == name; });
+        return std::find_if(layout.begin(), layout.end(), [&](const tables::FieldSpec &f) { return f.name == name; });
     };
     const auto code = named(price::kCodePst);
-    std::rotate(specs.begin() + 1, code, code + 1);
+    std::rotate(layout.begin() + 1, code, code + 1);
     named(price::kConstA)->size = 10;
     named(price::kConstB)->size = 10;
-    return specs;
+    return layout;
 }
 
 int genprice(const QStringList &args)

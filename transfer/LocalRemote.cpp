@@ -16,23 +16,33 @@ namespace {
 
 constexpr qint64 kCopyChunk = qint64(1) << 20;
 
-// In pieces, so that an abort ends a copy from a slow mounted disk too.
-void copyFile(const QString &from, const QString &to)
+// Reads the open `source` in pieces, so that an abort ends a copy from a slow
+// mounted disk too; each piece goes to `put`. Returns the bytes read.
+template <typename Put> qint64 readInPieces(QFile &source, Put &&put)
 {
-    QFile source(from), target(to);
-    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw TransferFailure(QStringLiteral("Не удалось скопировать %1 в %2").arg(from, to));
+    qint64 total = 0;
     for (;;) {
         throwIfAborted();
         const QByteArray piece = source.read(kCopyChunk);
         if (piece.isEmpty()) {
             if (source.error() != QFileDevice::NoError)
-                throw TransferFailure(QStringLiteral("Не удалось прочитать %1").arg(from));
-            break;
+                throw TransferFailure(QStringLiteral("Не удалось прочитать %1").arg(source.fileName()));
+            return total;
         }
+        put(piece);
+        total += piece.size();
+    }
+}
+
+void copyFile(const QString &from, const QString &to)
+{
+    QFile source(from), target(to);
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw TransferFailure(QStringLiteral("Не удалось скопировать %1 в %2").arg(from, to));
+    readInPieces(source, [&](const QByteArray &piece) {
         if (target.write(piece) != piece.size())
             throw TransferFailure(QStringLiteral("Не удалось записать %1").arg(to));
-    }
+    });
     if (!target.flush())
         throw TransferFailure(QStringLiteral("Не удалось записать %1").arg(to));
 }
@@ -66,18 +76,7 @@ qint64 LocalRemote::download(const QString &folder, const QString &name, files::
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
         throw TransferFailure(QStringLiteral("Не удалось открыть %1").arg(from));
-    qint64 written = 0;
-    for (;;) {
-        throwIfAborted();
-        const QByteArray piece = source.read(kCopyChunk);
-        if (piece.isEmpty()) {
-            if (source.error() != QFileDevice::NoError)
-                throw TransferFailure(QStringLiteral("Не удалось прочитать %1").arg(from));
-            return written;
-        }
-        into.write(piece);
-        written += piece.size();
-    }
+    return readInPieces(source, [&](const QByteArray &piece) { into.write(piece); });
 }
 
 void LocalRemote::upload(const QString &localPath, const QString &folder, const QString &name)

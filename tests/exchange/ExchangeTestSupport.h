@@ -109,10 +109,10 @@ struct PriceRow {
 
 // A level 4 table without code page mark holding `rows`, values in field
 // order (a null value leaves the field empty).
-inline void createTableWithRows(const QString &path, const tables::FieldSpecs &specs,
+inline void createTableWithRows(const QString &path, const tables::FieldSpecs &columns,
                                 const std::vector<QVariantList> &rows)
 {
-    tables::createTable(path, 4, specs, {.languageId = 0, .overwrite = true});
+    tables::createTable(path, 4, columns, {.languageId = 0, .overwrite = true});
     tables::Table t(path);
     t.open();
     for (const QVariantList &row : rows) {
@@ -132,20 +132,21 @@ inline void createPrice(const QString &path, const std::vector<PriceRow> &rows, 
     QStringList wanted{price::kIDRow, price::kName, price::priceColumn(1)};
     if (withZak)
         wanted << price::kZak;
-    tables::FieldSpecs specs;
+    const tables::FieldSpecs layout = price::fields(1);
+    tables::FieldSpecs columns;
     for (const QString &name : wanted)
-        for (const tables::FieldSpec &spec : price::fields(1))
-            if (spec.name == name)
-                specs.push_back(spec);
+        for (const tables::FieldSpec &field : layout)
+            if (field.name == name)
+                columns.push_back(field);
     if (withZak)
-        specs.back() = {price::kZak, tables::FieldKind::Float, 12, 2};
+        columns.back() = {price::kZak, tables::FieldKind::Float, 12, 2};
     std::vector<QVariantList> values;
     for (const PriceRow &r : rows) {
         values.push_back({r.id, r.name, r.price});
         if (withZak)
             values.back().append(r.zak ? QVariant(*r.zak) : QVariant());
     }
-    createTableWithRows(path, specs, values);
+    createTableWithRows(path, columns, values);
 }
 
 // Zak of every record in stored order; nothing where it is empty.
