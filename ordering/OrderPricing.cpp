@@ -101,7 +101,7 @@ void OrderPricing::startKeeping()
 {
     ordered_.clear();
     orderedKnown_ = true;
-    orderedRecordsStale_ = true;
+    countedStale_ = true;
 }
 
 // Only Zak is judged, on the record's bytes: most rows have none.
@@ -149,6 +149,86 @@ std::vector<std::uint32_t> OrderPricing::learnRowsInView()
     return table_.visibleRecords([&](std::uint32_t recno, const char *record) { keepIfOrdered(recno, def, record); });
 }
 
+namespace {
+
+// Stored fields read straight from the record's bytes, as the fields read them.
+double numberAt(const tables::Field &f, const char *record)
+{
+    return !f.isValid() || tables::codec::isNull(f.def(), record) ? 0.0 : tables::codec::asFloat(f.def(), record);
+}
+
+} // namespace
+
+void OrderPricing::judgeCountedRows(const tables::Field &price)
+{
+    if (countedStale_) {
+        counted_.clear();
+        counted_.reserve(ordered_.size());
+        for (const auto &[recno, quantity] : ordered_)
+            counted_.push_back({recno, quantity, false});
+        prices_.clear();
+        judgedUnder_.reset();
+        countedStale_ = false;
+    }
+    const tables::Table::Visibility rules = table_.visibility();
+    const bool judgeVisibility = judgedUnder_ != rules;
+    std::vector<double> *prices = nullptr;
+    if (price.isValid() && !prices_.contains(price.index())) {
+        prices = &prices_[price.index()];
+        prices->assign(counted_.size(), 0.0);
+    }
+    if (!judgeVisibility && !prices)
+        return;
+    tables::DbfFile *file = table_.file();
+    QByteArray copy(table_.schema().recordSize, ' ');
+    // The ordered rows lie far apart in the file: each would wait for memory
+    // in turn unless fetched a few rows ahead.
+    constexpr std::size_t kRowsAhead = 8;
+    for (std::size_t i = 0; i < counted_.size(); ++i) {
+        if (i + kRowsAhead < counted_.size())
+            file->prefetchRecord(counted_[i + kRowsAhead].recno);
+        const std::uint32_t recno = counted_[i].recno;
+        if (judgeVisibility)
+            counted_[i].visible = table_.isVisible(recno);
+        if (!prices)
+            continue;
+        const char *record = file->mappedRecord(recno);
+        if (!record && file->readRecord(recno, copy.data()))
+            record = copy.constData();
+        if (record)
+            (*prices)[i] = numberAt(price, record);
+    }
+    judgedUnder_ = rules;
+}
+
+void OrderPricing::keepCountedRow(std::uint32_t recno, std::optional<double> quantity)
+{
+    if (countedStale_)
+        return; // taken whole at the next recount
+    const auto at = std::lower_bound(counted_.begin(), counted_.end(), recno,
+                                     [](const CountedRow &row, std::uint32_t r) { return row.recno < r; });
+    const auto i = std::size_t(at - counted_.begin());
+    const bool kept = at != counted_.end() && at->recno == recno;
+    if (!quantity) {
+        if (!kept)
+            return;
+        counted_.erase(at);
+        for (auto &[column, prices] : prices_)
+            prices.erase(prices.begin() + std::ptrdiff_t(i));
+        return;
+    }
+    if (!kept) {
+        counted_.insert(at, {recno, *quantity, false});
+        for (auto &[column, prices] : prices_)
+            prices.insert(prices.begin() + std::ptrdiff_t(i), 0.0);
+    }
+    counted_[i].quantity = *quantity;
+    // Judged as the next recount would judge it, the posted bytes in the file.
+    counted_[i].visible = table_.isVisible(recno);
+    for (auto &[column, prices] : prices_)
+        prices[i] = numberOrZero(table_.field(column));
+}
+
 double OrderPricing::RecountTotals()
 {
     if (!orderedKnown_) {
@@ -156,24 +236,6 @@ double OrderPricing::RecountTotals()
         std::iota(all.begin(), all.end(), 1u);
         keepOrderedRows(all);
     }
-    // Rows without a quantity add 0 and count nothing: the ordered rows in
-    // view, in the view's (stored) order, give the walk's sum bit for bit.
-    if (orderedRecordsStale_) {
-        orderedRecords_.clear();
-        orderedRecords_.reserve(ordered_.size());
-        for (const auto &row : ordered_)
-            orderedRecords_.push_back(row.first);
-        orderedRecordsStale_ = false;
-    }
-    const std::vector<std::uint32_t> *walked = &orderedRecords_;
-    std::vector<std::uint32_t> withEdited;
-    // An edit in progress counts as the walk over the view reads it.
-    if (table_.state() == tables::TableState::Edit && !ordered_.contains(table_.recNo())) {
-        withEdited = orderedRecords_;
-        withEdited.insert(std::upper_bound(withEdited.begin(), withEdited.end(), table_.recNo()), table_.recNo());
-        walked = &withEdited;
-    }
-    const std::vector<std::uint32_t> &rows = *walked;
     double sum = 0;
     int count = 0;
     const tables::Field zak = table_.findField(kZak);
@@ -183,38 +245,49 @@ double OrderPricing::RecountTotals()
         if (position && isPositionQuantity(quantity))
             ++count;
     };
-    tables::DbfFile *file = table_.file();
-    QByteArray copy(table_.schema().recordSize, ' ');
-    // Stored fields read straight from the record's bytes, as the fields read them.
-    const auto numberAt = [](const tables::Field &f, const char *record) {
-        return !f.isValid() || tables::codec::isNull(f.def(), record) ? 0.0 : tables::codec::asFloat(f.def(), record);
-    };
-    const bool stored = zak.isValid() && !zak.isCalculated() && (!price.isValid() || !price.isCalculated());
-    // The ordered rows lie far apart in the file: each would wait for memory
-    // in turn unless fetched a few rows ahead.
-    constexpr std::size_t kRowsAhead = 8;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i + kRowsAhead < rows.size())
-            file->prefetchRecord(rows[i + kRowsAhead]);
-        const std::uint32_t recno = rows[i];
+    // A row as the cursor has it (an edit in progress), if the view shows it.
+    const auto addAsRead = [&](std::uint32_t recno) {
         if (!table_.isVisible(recno))
-            continue;
-        const char *record = nullptr;
-        if (stored && recno != table_.recNo()) {
-            record = file->mappedRecord(recno);
-            if (!record && file->readRecord(recno, copy.data()))
-                record = copy.constData();
-        }
-        if (record) {
-            const double quantity = numberAt(zak, record);
-            add(quantity, quantity * numberAt(price, record), !tables::codec::isNull(zak.def(), record));
-            continue;
-        }
-        // The cursor's row as the cursor has it (an edit in progress).
+            return;
         table_.withRecord(recno, [&] {
             const double quantity = numberOrZero(zak);
             add(quantity, quantity * numberOrZero(price), zak.isValid() && !zak.isNull());
         });
+    };
+    const bool stored = zak.isValid() && !zak.isCalculated() && (!price.isValid() || !price.isCalculated());
+    // Rows without a quantity add 0 and count nothing: the ordered rows in
+    // view, in the view's (stored) order, give the walk's sum bit for bit.
+    // An edit in progress counts as the walk over the view reads it.
+    const std::uint32_t edited = table_.state() == tables::TableState::Edit ? table_.recNo() : 0;
+    if (!stored) {
+        bool editedDone = edited == 0 || ordered_.contains(edited);
+        for (const auto &row : ordered_) {
+            if (!editedDone && edited < row.first) {
+                addAsRead(edited);
+                editedDone = true;
+            }
+            addAsRead(row.first);
+        }
+        if (!editedDone)
+            addAsRead(edited);
+    } else {
+        // Kept quantities and prices: a markup switch reads no record.
+        judgeCountedRows(price);
+        const std::vector<double> *prices = price.isValid() ? &prices_.at(price.index()) : nullptr;
+        bool editedDone = edited == 0;
+        for (std::size_t i = 0; i < counted_.size(); ++i) {
+            const CountedRow &row = counted_[i];
+            if (!editedDone && edited <= row.recno) {
+                addAsRead(edited);
+                editedDone = true;
+                if (edited == row.recno)
+                    continue;
+            }
+            if (row.visible)
+                add(row.quantity, row.quantity * (prices ? (*prices)[i] : 0.0), true);
+        }
+        if (!editedDone)
+            addAsRead(edited);
     }
     orderSum_ = sum;
     positionCount_ = count;
@@ -227,10 +300,14 @@ void OrderPricing::keepCurrentRow()
         return;
     const tables::Field zak = table_.findField(kZak);
     const double quantity = numberOrZero(zak);
-    if (zak.isValid() && !zak.isNull() && quantity != 0)
-        orderedRecordsStale_ |= ordered_.insert_or_assign(table_.recNo(), quantity).second;
-    else
-        orderedRecordsStale_ |= ordered_.erase(table_.recNo()) != 0;
+    const std::uint32_t recno = table_.recNo();
+    if (zak.isValid() && !zak.isNull() && quantity != 0) {
+        ordered_.insert_or_assign(recno, quantity);
+        keepCountedRow(recno, quantity);
+    } else {
+        ordered_.erase(recno);
+        keepCountedRow(recno, std::nullopt);
+    }
 }
 
 double OrderPricing::rowAmount()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tables/Table.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -13,7 +15,7 @@ class SettingsAccessors;
 }
 namespace tables {
 struct FieldDef;
-class Table;
+class Field;
 } // namespace tables
 
 namespace ordering {
@@ -91,6 +93,11 @@ private:
     void keepCurrentRow();
     void startKeeping();
     void keepIfOrdered(std::uint32_t recno, const tables::FieldDef &zak, const char *record);
+    // Brings counted_ up to date: rows taken again, their visibility judged
+    // again when the table's rules changed, the price column read once.
+    void judgeCountedRows(const tables::Field &price);
+    // A posted row joins (with its quantity), changes or leaves (nullopt) counted_.
+    void keepCountedRow(std::uint32_t recno, std::optional<double> quantity);
 
     tables::Table &table_;
     QString defaultPriceField_;
@@ -105,10 +112,20 @@ private:
     std::optional<Saved> beforeEdit_;
     std::map<std::uint32_t, double> ordered_;
     bool orderedKnown_ = false;
-    // The record numbers of ordered_ in a row, for the recount; taken again
-    // after a row joined or left.
-    std::vector<std::uint32_t> orderedRecords_;
-    bool orderedRecordsStale_ = true;
+    // The ordered rows as a recount reads them, in record order: their
+    // quantity, whether the view shows them (judged under judgedUnder_) and
+    // their prices by price field index, so that a markup switch reads no
+    // record. Posts keep them; they are taken whole again when the ordered
+    // rows are learned again.
+    struct CountedRow {
+        std::uint32_t recno;
+        double quantity;
+        bool visible;
+    };
+    std::vector<CountedRow> counted_;
+    bool countedStale_ = true;
+    std::optional<tables::Table::Visibility> judgedUnder_;
+    std::map<int, std::vector<double>> prices_;
 };
 
 // Whether a quantity counts as an order position: rounded to an integer it is not 0.

@@ -147,6 +147,7 @@ void Table::open()
         throw;
     }
     recno_ = 0;
+    ++removals_;
     first();
     notify(TableChange::Opened);
 }
@@ -459,6 +460,7 @@ void Table::refresh()
     requireOpen();
     checkBrowseMode();
     file_->refreshRecordCount();
+    ++removals_; // another program may have deleted records
     if (recno_ && readIfVisible(recno_))
         moveTo(recno_);
     else if (recno_) {
@@ -553,6 +555,16 @@ void Table::setFiltered(bool on)
     } else {
         filtered_ = on;
     }
+}
+
+Table::Visibility Table::visibility() const
+{
+    return {.removals = removals_,
+            .filtered = filtered_,
+            .filter = filterText_,
+            .caseInsensitive = filterOptions_.caseInsensitive,
+            .noPartialCompare = filterOptions_.noPartialCompare,
+            .showDeleted = showDeleted_};
 }
 
 void Table::setFilterOptions(ExprOptions options)
@@ -802,6 +814,7 @@ void Table::deleteRecord()
         beforeDelete(*this);
     const std::uint32_t gone = recno_;
     file_->setDeleted(gone, true);
+    ++removals_;
     current_[0] = '*';
     std::uint32_t r = searchFrom(order().next(gone), true);
     bool atEnd = false;

@@ -132,6 +132,20 @@ public:
     bool isFiltered() const { return filtered_; }
     void setFilterOptions(ExprOptions options);
 
+    // What decides which records are visible besides their own bytes. Two
+    // equal values show the same records, except those written in between:
+    // a caller keeping what it judged of records may keep it while this stays.
+    struct Visibility {
+        std::uint64_t removals = 0; // records deleted, the table opened or read again
+        bool filtered = false;
+        QString filter;
+        bool caseInsensitive = false;
+        bool noPartialCompare = false;
+        bool showDeleted = false;
+        bool operator==(const Visibility &) const = default;
+    };
+    Visibility visibility() const;
+
     // --- locate: first matching record in the current order, filter in force ---
     bool locate(const QString &fields, const QVariantList &values, LocateOptions options = {});
     bool locate(const QString &field, const QVariant &value, LocateOptions options = {})
@@ -248,6 +262,7 @@ private:
     QString filterText_;
     bool filtered_ = false;
     ExprOptions filterOptions_;
+    std::uint64_t removals_ = 0;
     Expression filterExpr_;
 
     std::unique_ptr<TableIndexes> indexes_;

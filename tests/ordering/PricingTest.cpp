@@ -296,8 +296,8 @@ TEST_F(PricingTest, OneWalkGivesTheRowsInViewAndTheirOrderedRows)
     }
 }
 
-// Random quantities typed, emptied, cancelled, rows deleted, filters and
-// markups switched: after every step the totals recounted over the kept
+// Random quantities and prices typed, emptied, cancelled, rows deleted,
+// filters and markups switched: after every step the totals recounted over the kept
 // ordered rows equal a walk over the view, and a post after a recount rounds
 // from the same sum.
 TEST_F(PricingTest, KeptOrderedRowsGiveTheWalksTotalsOnRandomEdits)
@@ -333,6 +333,10 @@ TEST_F(PricingTest, KeptOrderedRowsGiveTheWalksTotalsOnRandomEdits)
                     table->field(QStringLiteral("Zak")).clear();
                 else
                     table->field(QStringLiteral("Zak")).setFloat(quantities[pick(10)]);
+                // Prices kept for the recount follow a posted row.
+                if (pick(6) == 0)
+                    table->field(pick(2) == 0 ? QStringLiteral("Price1") : QStringLiteral("Price3"))
+                        .setFloat(prices[pick(7)]);
                 if (pick(8) == 0)
                     table->cancel();
                 else

@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 using namespace tables;
 
 namespace {
@@ -114,6 +116,68 @@ TEST_F(TableFixture, BookmarksSurvivePostsAndFilterChanges)
     t.setFilter(QStringLiteral("Qty < 4"));
     t.setFiltered(true);
     EXPECT_FALSE(t.gotoBookmark(mark)); // filtered out: the cursor does not go there
+}
+
+// What a caller may keep of judged records: the rules change with every
+// change that may hide or show a record other than a post, and come back
+// when a filter is switched off and on again.
+TEST_F(TableFixture, VisibilityRulesChangeWithWhatHidesRecords)
+{
+    Table t(path);
+    t.open();
+    fill(t, 3);
+    t.setFilter(QStringLiteral("Qty >= 2"));
+    t.setFiltered(true);
+    const Table::Visibility start = t.visibility();
+    struct Case {
+        const char *change;
+        std::function<void()> make;
+        bool changes;
+    } cases[] = {
+        {"post",
+         [&] {
+             t.first();
+             t.edit();
+             t.field(u"Qty").setInteger(9);
+             t.post();
+         },
+         false},
+        {"cursor moved", [&] { t.last(); }, false},
+        {"filter off and on",
+         [&] {
+             t.setFiltered(false);
+             t.setFiltered(true);
+         },
+         false},
+        {"filter switched off", [&] { t.setFiltered(false); }, true},
+        {"another filter", [&] { t.setFilter(QStringLiteral("Qty >= 3")); }, true},
+        {"filter options", [&] { t.setFilterOptions({.caseInsensitive = true}); }, true},
+        {"deleted shown", [&] { t.setShowDeleted(true); }, true},
+        {"record deleted",
+         [&] {
+             t.first();
+             t.deleteRecord();
+         },
+         true},
+        {"read again", [&] { t.refresh(); }, true},
+        {"opened again",
+         [&] {
+             t.close();
+             t.open();
+         },
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        t.setFilterOptions({});
+        t.setShowDeleted(false);
+        t.setFilter(QStringLiteral("Qty >= 2"));
+        t.setFiltered(true);
+        const Table::Visibility before = t.visibility();
+        c.make();
+        EXPECT_EQ(t.visibility() != before, c.changes);
+    }
+    EXPECT_NE(t.visibility(), start);
 }
 
 TEST_F(TableFixture, EditingRaisesEventsInOrderAndCancelRestores)
