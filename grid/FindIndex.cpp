@@ -1,5 +1,7 @@
 #include "FindIndex.h"
 
+#include "NameScan.h"
+
 #include "schema/PrescriptionFields.h"
 #include "tables/DbfFile.h"
 #include "tables/FieldCodec.h"
@@ -151,6 +153,7 @@ std::vector<std::uint32_t> FindIndex::scan(const std::vector<std::vector<std::st
     tables::DbfFile *file = table_.file();
     if (!file || readings.empty())
         return found;
+    const NameScan names(folding_, readings);
     QByteArray copy(file->header().recordSize, ' ');
     const auto matches = [&](std::uint32_t recno) {
         const char *record = file->mappedRecord(recno);
@@ -161,13 +164,7 @@ std::vector<std::uint32_t> FindIndex::scan(const std::vector<std::vector<std::st
         }
         if (record[0] == '*')
             return false;
-        const char *text = record + name_.offset;
-        const auto size = std::size_t(name_.size);
-        for (const std::vector<std::string> &reading : readings)
-            if (std::all_of(reading.begin(), reading.end(),
-                            [&](const std::string &word) { return folding_.beginsWord(text, size, word); }))
-                return true;
-        return false;
+        return names.matches(record + name_.offset, std::size_t(name_.size));
     };
     if (within) {
         for (const std::uint32_t recno : *within)

@@ -2,7 +2,8 @@
 // with a components table of one drug in ten: the keys typed at once after
 // the find index was started (answered by the direct scan while the worker
 // reads), then the same keys once its indexes are there (names and
-// substances). Prints medians, 90th percentiles and the worst key.
+// substances). Prints medians, 90th percentiles and the worst key; last, the
+// first key on a table a window has just walked.
 //   build/tests/bench/kx_find_bench [ROWS]
 #include "demo/DemoTables.h"
 #include "grid/FindIndex.h"
@@ -136,5 +137,19 @@ int main(int argc, char **argv)
     Keys indexed;
     typeAll(index, indexed, true);
     indexed.report("keys with the indexes (names, substances):");
+
+    // In the window the find bar starts after the opening's walk over the
+    // rows, which has read the mapped file once: its first key finds the
+    // pages mapped.
+    tables::Table opened(path);
+    opened.open();
+    const std::size_t inView = opened.visibleRecords().size();
+    grid::FindIndex windowIndex(opened, QStringLiteral("Name"), {components, QStringLiteral("CodePst")});
+    first.start();
+    const double walkedCpu = threadCpuMs();
+    windowIndex.find(QStringLiteral("к"));
+    std::printf("the first key after a walk over the %zu rows in view (as a window opens): %.2f ms (processor time "
+                "%.2f ms)\n",
+                inView, double(first.nsecsElapsed()) / 1e6, threadCpuMs() - walkedCpu);
     return 0;
 }
