@@ -4,6 +4,7 @@
 #include "FindDialog.h"
 #include "GridDelegate.h"
 #include "GridExport.h"
+#include "GridStyle.h"
 #include "MultiLevelHeader.h"
 #include "TableModel.h"
 
@@ -16,7 +17,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProxyStyle>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTimer>
@@ -68,34 +69,6 @@ bool cellMatches(const tables::Field &field, const QString &text, const FindOpti
     return matches(displayText(field), text, options);
 }
 
-// The application's style without the row panel the view draws under every
-// cell before the delegate paints the cell whole: for a plain cell (neither
-// selected nor alternate) the panel draws nothing, yet the style works out
-// its frame colours each time, a twentieth of a page's drawing.
-class PanelFreeStyle : public QProxyStyle {
-public:
-    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
-                       const QWidget *widget) const override
-    {
-        if (element == PE_PanelItemViewRow)
-            if (const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option))
-                if (!item->state.testFlag(State_Selected) && !item->features.testFlag(QStyleOptionViewItem::Alternate))
-                    return;
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
-    }
-};
-
-// One for every grid, made with the first; the application owns it.
-QStyle *sharedStyle()
-{
-    static QPointer<PanelFreeStyle> style;
-    if (!style) {
-        style = new PanelFreeStyle;
-        style->setParent(QCoreApplication::instance());
-    }
-    return style;
-}
-
 } // namespace
 
 DBGrid::DBGrid(QWidget *parent)
@@ -103,7 +76,10 @@ DBGrid::DBGrid(QWidget *parent)
       header_(new MultiLevelHeader(this))
 {
     setObjectName(QStringLiteral("DBGrid"));
-    setStyle(sharedStyle());
+    setStyle(GridStyle::shared());
+    // A widget's style does not pass to its children.
+    verticalScrollBar()->setStyle(GridStyle::shared());
+    horizontalScrollBar()->setStyle(GridStyle::shared());
     setHorizontalHeader(header_);
     setModel(model_);
     setItemDelegate(delegate_);

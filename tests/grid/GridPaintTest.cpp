@@ -127,6 +127,63 @@ TEST_F(GridPaint, OwnLinesAndBackgroundMatchTheView)
         }
 }
 
+// The grid's scroll bars draw their groove from a kept picture: what they
+// draw is what the application's style draws, wherever the slider stands,
+// at every scale, also where the picture would not land on whole pixels.
+TEST_F(GridPaint, ScrollBarsDrawAsTheApplicationStyleDraws)
+{
+    const auto draw = [](QScrollBar &bar, qreal scale, QPoint offset) {
+        QPixmap pixmap((bar.size() + QSize(2, 2)) * scale);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::white);
+        bar.render(&pixmap, offset);
+        return pixmap.toImage();
+    };
+    struct Case {
+        const char *name;
+        std::function<QScrollBar *(grid::DBGrid &)> arrange;
+    } cases[] = {
+        {"at the top", [](grid::DBGrid &g) { return g.verticalScrollBar(); }},
+        {"in the middle",
+         [](grid::DBGrid &g) {
+             g.verticalScrollBar()->setValue(g.verticalScrollBar()->maximum() / 2);
+             return g.verticalScrollBar();
+         }},
+        {"at the bottom",
+         [](grid::DBGrid &g) {
+             g.verticalScrollBar()->setValue(g.verticalScrollBar()->maximum());
+             return g.verticalScrollBar();
+         }},
+        {"sideways",
+         [](grid::DBGrid &g) {
+             g.setColumnWidth(0, 5000);
+             QApplication::processEvents();
+             g.horizontalScrollBar()->setValue(70);
+             return g.horizontalScrollBar();
+         }},
+        {"disabled",
+         [](grid::DBGrid &g) {
+             g.setEnabled(false);
+             return g.verticalScrollBar();
+         }},
+    };
+    for (const Case &c : cases)
+        for (const qreal scale : {1.0, 1.5, 2.0})
+            for (const QPoint offset : {QPoint(0, 0), QPoint(1, 1)}) {
+                SCOPED_TRACE(testing::Message() << c.name << ", scale " << scale << ", offset " << offset.x());
+                openGrid(manyDrugs(300));
+                QScrollBar *bar = c.arrange(*grid);
+                QApplication::processEvents();
+                ASSERT_TRUE(bar->isVisible());
+                ASSERT_EQ(bar->style(), grid->style()) << "the grid's style draws its scroll bars";
+                const QImage kept = draw(*bar, scale, offset);
+                EXPECT_EQ(differingPixels(draw(*bar, scale, offset), kept), 0) << "drawn again from the kept groove";
+                bar->setStyle(QApplication::style());
+                EXPECT_EQ(differingPixels(kept, draw(*bar, scale, offset)), 0);
+                TearDown();
+            }
+}
+
 // The grid keeps the fonts of its cells between paints: a new grid font, or
 // a row turning bold, is drawn at once.
 TEST_F(GridPaint, CellTextFollowsTheGridFontAndBoldRows)
