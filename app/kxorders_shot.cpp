@@ -36,14 +36,18 @@ namespace {
 QImage withCaption(const QPixmap &window, const QString &caption)
 {
     constexpr int kStrip = 24;
-    QImage image(window.width(), window.height() + kStrip, QImage::Format_RGB32);
+    // In the window's device pixels: on a scaled screen it is drawn pixel for pixel.
+    const qreal ratio = window.devicePixelRatio();
+    const QSize logical = window.deviceIndependentSize().toSize();
+    QImage image((QSizeF(logical.width(), logical.height() + kStrip) * ratio).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(QColor(45, 75, 140));
     QPainter p(&image);
     QFont font = QApplication::font();
     font.setBold(true);
     p.setFont(font);
     p.setPen(Qt::white);
-    p.drawText(QRect(8, 0, window.width() - 16, kStrip), Qt::AlignVCenter | Qt::AlignLeft, caption);
+    p.drawText(QRect(8, 0, logical.width() - 16, kStrip), Qt::AlignVCenter | Qt::AlignLeft, caption);
     p.drawPixmap(0, kStrip, window);
     return image;
 }
