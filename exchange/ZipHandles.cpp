@@ -35,7 +35,7 @@ void closeArchive(ZipArchive archive, const QString &path)
     if (zip_close(archive.get()) != 0)
         throw ExchangeError(QStringLiteral("Не удаётся записать пакет %1 (%2)")
                                 .arg(QDir::toNativeSeparators(path), zipErrorText(archive.get())));
-    archive.release(); // zip_close freed it
+    static_cast<void>(archive.release()); // zip_close freed it
 }
 
 QString zipErrorText(zip_t *archive) { return QString::fromUtf8(zip_strerror(archive)); }

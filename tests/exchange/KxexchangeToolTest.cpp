@@ -65,7 +65,7 @@ TEST(KxexchangeTool, RefreshRepairsARestructureCutOffAndSaysSo)
 TEST(KxexchangeTool, UnpackRaisesTheOpenFileLimitItIsGiven)
 {
     constexpr int kFiles = 400;
-    if (SoftFileLimit::hard() < rlim_t(kFiles + 150))
+    if (SoftFileLimit::hard() < rlim_t(kFiles) + 150)
         GTEST_SKIP() << "the hard limit of open files is below " << kFiles + 150;
     QTemporaryDir dir;
     makePackage(dir.filePath(QStringLiteral("many.zip")), manyEntries(kFiles));

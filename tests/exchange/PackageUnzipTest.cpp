@@ -419,7 +419,7 @@ rlim_t lowestFreeDescriptor()
 // why rather than asking for room on the disk.
 TEST(UnzipFile, APackageOfManyFilesUnderALowOpenFileLimit)
 {
-    if (SoftFileLimit::hard() < rlim_t(kManyFiles + 150))
+    if (SoftFileLimit::hard() < rlim_t(kManyFiles) + 150)
         GTEST_SKIP() << "the hard limit of open files is below " << kManyFiles + 150;
     QTemporaryDir model;
     const QString modelPackage = model.filePath(QStringLiteral("many.zip"));
