@@ -2,10 +2,12 @@
 #include "UserInstallation.h"
 #include "uMainFrm.h"
 
+#include "exchange/OpenFileLimit.h"
 #include "platform_widgets/ErrorReportingApplication.h"
 
 int main(int argc, char **argv)
 {
+    exchange::raiseOpenFileLimit();
     platform_widgets::ErrorReportingApplication application(argc, argv);
     app::setUpProgram(application);
     if (!app::setUpInstallation(QCoreApplication::arguments()))

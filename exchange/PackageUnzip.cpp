@@ -20,6 +20,7 @@
 #include <QStorageInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -181,11 +182,14 @@ void stopIfAsked(ExchangeFeedback &feedback)
         throw Stopped(QStringLiteral("stopped"));
 }
 
-// A name the system refuses is the package's fault; anything else is the disk's.
+// A name the system refuses is the package's fault; anything else is the disk's
+// or, out of descriptors, the process's.
 [[noreturn]] void writeTrouble(const files::FileWriteError &e)
 {
     if (e.systemError() == ENAMETOOLONG || e.systemError() == EINVAL || e.systemError() == EILSEQ)
         refuse(e.userMessage());
+    if (outOfDescriptors(e.systemError()))
+        throw OutOfDescriptors(QString::fromLocal8Bit(std::strerror(e.systemError())));
     diskTrouble(e.userMessage());
 }
 
@@ -218,7 +222,8 @@ try {
     }
     if (written != entry.size)
         refuse(QStringLiteral("файл \"%1\" короче заявленного").arg(entry.fileName));
-    out->flush();
+    // On the disk and down to its lock descriptor while it waits for the others.
+    out->finishWriting();
     return out;
 } catch (const files::FileWriteError &e) {
     writeTrouble(e);
@@ -243,10 +248,19 @@ bool isProgramFolder(const QString &folder)
     return !program.isEmpty() && QFileInfo(folder).canonicalFilePath() == program;
 }
 
+ZipArchive openPackage(const QString &path)
+{
+    try {
+        return openArchive(path, ZIP_RDONLY | ZIP_CHECKCONS);
+    } catch (const OutOfDescriptors &) {
+        throw OutOfDescriptors(QStringLiteral("программа не может открыть больше файлов"));
+    }
+}
+
 void extractPackage(const QString &path, const QString &password, ExchangeFeedback &feedback, const UnzipLimits &limits)
 {
     const QString folder = folderPath(QFileInfo(path).absolutePath());
-    ZipArchive archive = openArchive(path, ZIP_RDONLY | ZIP_CHECKCONS);
+    ZipArchive archive = openPackage(path);
     if (!password.isEmpty())
         zip_set_default_password(archive.get(), password.toUtf8().constData());
     const std::vector<PlannedEntry> plan = planEntries(archive.get(), folder, limits);
@@ -254,17 +268,23 @@ void extractPackage(const QString &path, const QString &password, ExchangeFeedba
     ResponsiveTimer responsive(feedback);
     // Every entry is written out before the first replaces its file, so that
     // an abort leaves the folder as it was (and the package for the next time).
+    // Each written entry holds a descriptor until then.
     std::vector<std::unique_ptr<files::AtomicFile>> written;
     std::vector<QString> targets;
-    for (const PlannedEntry &entry : plan) {
-        stopIfAsked(feedback);
-        // An earlier entry of the same name in another letter case is
-        // replaced, as a file already there would be.
-        const auto same = std::find_if(targets.begin(), targets.end(), [&](const QString &earlier) {
-            return QFileInfo(earlier).fileName().compare(entry.fileName, Qt::CaseInsensitive) == 0;
-        });
-        targets.push_back(same != targets.end() ? *same : tables::findFileNoCase(folder, entry.fileName));
-        written.push_back(extractEntry(archive.get(), entry, targets.back(), limits, responsive, feedback));
+    try {
+        for (const PlannedEntry &entry : plan) {
+            stopIfAsked(feedback);
+            // An earlier entry of the same name in another letter case is
+            // replaced, as a file already there would be.
+            const auto same = std::find_if(targets.begin(), targets.end(), [&](const QString &earlier) {
+                return QFileInfo(earlier).fileName().compare(entry.fileName, Qt::CaseInsensitive) == 0;
+            });
+            targets.push_back(same != targets.end() ? *same : tables::findFileNoCase(folder, entry.fileName));
+            written.push_back(extractEntry(archive.get(), entry, targets.back(), limits, responsive, feedback));
+        }
+    } catch (const OutOfDescriptors &e) {
+        throw OutOfDescriptors(QStringLiteral("в пакете слишком много файлов для одновременной распаковки (%1): %2")
+                                   .arg(QString::number(plan.size()), e.message()));
     }
     stopIfAsked(feedback);
     for (std::size_t i = 0; i < plan.size(); ++i) {
@@ -278,11 +298,12 @@ void extractPackage(const QString &path, const QString &password, ExchangeFeedba
 
 namespace {
 
-void keepForNextAttempt(const QString &shownPath, const QString &reason, ExchangeFeedback &feedback)
+void keepForNextAttempt(const QString &shownPath, const QString &reason, const QString &advice,
+                        ExchangeFeedback &feedback)
 {
     feedback.showMessage(QStringLiteral("Пакет %1 не распакован (%2). Он оставлен на месте и будет распакован при "
-                                        "следующей попытке; освободите место на диске.")
-                             .arg(shownPath, reason));
+                                        "следующей попытке; %3.")
+                             .arg(shownPath, reason, advice));
 }
 
 } // namespace
@@ -308,8 +329,12 @@ bool UnzipFile(const QString &path, const QString &password, bool deleteAfter, E
             QStringLiteral("Распаковка пакета %1 прервана пользователем. Пакет оставлен на месте и будет "
                            "распакован при следующем получении; прежние файлы не изменены.")
                 .arg(shown));
+    } catch (const OutOfDescriptors &e) {
+        keepForNextAttempt(shown, e.message(), QStringLiteral("увеличьте предел открытых файлов (ulimit -n)"),
+                           feedback);
+        return false;
     } catch (const DiskTrouble &e) {
-        keepForNextAttempt(shown, e.message(), feedback);
+        keepForNextAttempt(shown, e.message(), QStringLiteral("освободите место на диске"), feedback);
         return false;
     } catch (const ExchangeError &e) {
         if (origin == PackageOrigin::Outgoing) {
@@ -329,7 +354,7 @@ bool UnzipFile(const QString &path, const QString &password, bool deleteAfter, E
         return false;
     } catch (const std::exception &e) {
         // A file that cannot be written: the package may hold the only copy of what it brings.
-        keepForNextAttempt(shown, kx::userMessage(e), feedback);
+        keepForNextAttempt(shown, kx::userMessage(e), QStringLiteral("освободите место на диске"), feedback);
         return false;
     }
     if (deleteAfter)

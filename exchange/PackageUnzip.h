@@ -52,7 +52,9 @@ enum class PackageOrigin {
 // the reason in parentheses) and is deleted, or for an outgoing package moved
 // aside under a name saying it is damaged. A package that cannot be written
 // out (no room on the disk, a file that cannot be written) is kept where it is
-// for the next attempt, with a message saying how much room it needs. Without
+// for the next attempt, with a message saying how much room it needs; so is
+// one the process has too few descriptors for (a written file holds one until
+// all take their names), with a message saying so. Without
 // error the package is deleted when deleteAfter is set. A missing package
 // does nothing. True when the package was unpacked.
 bool UnzipFile(const QString &path, const QString &password, bool deleteAfter, ExchangeFeedback &feedback,

@@ -1,6 +1,9 @@
 #pragma once
 
-// RAII for libzip handles; included by the package code only.
+// RAII for libzip handles and the errors of opening a package; included by
+// the package code only.
+#include "ExchangeError.h"
+
 #include <zip.h>
 
 #include <QString>
@@ -25,7 +28,17 @@ struct ZipSourceFree {
 };
 using ZipSource = std::unique_ptr<zip_source_t, ZipSourceFree>;
 
-// Opens a package; ExchangeError with libzip's reason when it cannot be read.
+// The process may open no more files (EMFILE, ENFILE): nothing is wrong with
+// the package, nor with the disk.
+class OutOfDescriptors : public ExchangeError {
+public:
+    using ExchangeError::ExchangeError;
+};
+
+bool outOfDescriptors(int systemError);
+
+// Opens a package; ExchangeError with libzip's reason when it cannot be read,
+// OutOfDescriptors when the process may open no more files.
 ZipArchive openArchive(const QString &path, int flags);
 // Writes the archive (libzip writes a temporary file and renames it);
 // ExchangeError when that fails, and then nothing is left.

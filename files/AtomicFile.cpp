@@ -55,14 +55,16 @@ AtomicFile::AtomicFile(const QString &path) : target_(path), final_(resolvedTarg
         throw FileWriteError(target_, error,
                              QStringLiteral("Cannot create a new file beside %1: %2").arg(target_, systemText(error)));
     }
-    // Held until the rename, past the sink's close: the mark of a live writer.
-    lock_ = ::dup(fd);
-    if (lock_ >= 0)
-        ::flock(lock_, LOCK_EX | LOCK_NB);
     struct stat old {};
     if (::stat(QFile::encodeName(final_).constData(), &old) == 0)
         ::fchmod(fd, old.st_mode & 07777);
     sink_ = sinkFor(descriptorSink(fd), target_);
+    // Held until the rename, past the sink's close: the mark of a live writer.
+    // Without it a finished temporary would be nobody's.
+    lock_ = ::dup(fd);
+    if (lock_ < 0)
+        fail(errno, QStringLiteral("Cannot lock the new file beside"));
+    ::flock(lock_, LOCK_EX | LOCK_NB);
     buffer_.reserve(kBlock);
 }
 
@@ -105,15 +107,15 @@ int AtomicFile::drain()
     return error;
 }
 
-void AtomicFile::ensureOpen() const
+void AtomicFile::ensureWritable() const
 {
-    if (finished_)
+    if (finished_ || !sink_)
         throw FileWriteError(target_, EBADF, QStringLiteral("Cannot write %1: the file is closed").arg(target_));
 }
 
 void AtomicFile::write(const char *data, qint64 size)
 {
-    ensureOpen();
+    ensureWritable();
     if (buffer_.size() + size <= kBlock) {
         buffer_.append(data, qsizetype(size));
         return;
@@ -130,15 +132,19 @@ void AtomicFile::write(const char *data, qint64 size)
 
 void AtomicFile::flush()
 {
-    ensureOpen();
+    if (!finished_ && !sink_)
+        return; // finished writing: every byte is on the disk
+    ensureWritable();
     if (const int error = drain())
         fail(error, QStringLiteral("Cannot write"));
     if (const int error = sink_->flush())
         fail(error, QStringLiteral("Cannot write"));
 }
 
-void AtomicFile::commit()
+void AtomicFile::finishWriting()
 {
+    if (!finished_ && !sink_)
+        return;
     flush();
     if (const int error = sink_->sync())
         fail(error, QStringLiteral("Cannot write to the disk"));
@@ -146,6 +152,11 @@ void AtomicFile::commit()
     sink_.reset();
     if (closed)
         fail(closed, QStringLiteral("Cannot write"));
+}
+
+void AtomicFile::commit()
+{
+    finishWriting();
     if (std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(final_).constData()) != 0)
         fail(errno, QStringLiteral("Cannot replace"));
     finished_ = true;

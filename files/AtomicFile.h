@@ -33,12 +33,18 @@ public:
     void flush();
     const QString &temporaryPath() const { return temp_; }
 
-    // Flushes, checks, syncs and renames; the target is replaced in one step.
+    // Ends the writing: flushes, checks and syncs the bytes and closes the
+    // temporary's data descriptor; commit() then only renames. A file kept
+    // waiting for others (all the files of a package) then holds one
+    // descriptor, its lock, instead of two. Nothing more can be written.
+    void finishWriting();
+
+    // Finishes the writing unless done, renames; the target is replaced in one step.
     void commit();
 
 private:
     [[noreturn]] void fail(int error, const QString &what);
-    void ensureOpen() const;
+    void ensureWritable() const;
     void discard();
     void releaseLock();
     int drain();

@@ -3,6 +3,7 @@
 #include "exchange/CarryReport.h"
 #include "exchange/ExchangeFeedback.h"
 #include "exchange/IncomingRefresh.h"
+#include "exchange/OpenFileLimit.h"
 #include "exchange/PackageUnzip.h"
 #include "exchange/PackageZip.h"
 
@@ -116,6 +117,7 @@ int refresh(const QStringList &args)
 
 int main(int argc, char **argv)
 {
+    exchange::raiseOpenFileLimit();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())

@@ -24,6 +24,7 @@
 
 #include <optional>
 #include <ostream>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -97,6 +98,51 @@ inline QJsonObject entry(const QString &name, const QString &data)
 {
     return {{QStringLiteral("name"), name}, {QStringLiteral("data"), data}};
 }
+
+// A package of many small files: "f0000.dbf" holding "0", and so on.
+inline QString manyName(int i) { return QStringLiteral("f%1.dbf").arg(i, 4, 10, QLatin1Char('0')); }
+
+inline QJsonArray manyEntries(int count)
+{
+    QJsonArray entries;
+    for (int i = 0; i < count; ++i)
+        entries.append(entry(manyName(i), QString::number(i)));
+    return entries;
+}
+
+// The process's soft limit of open files lowered for a test (and the
+// programs it starts), put back when it ends.
+class SoftFileLimit {
+public:
+    explicit SoftFileLimit(rlim_t soft)
+    {
+        rlimit lowered{};
+        if (::getrlimit(RLIMIT_NOFILE, &saved_) != 0 || soft > saved_.rlim_max)
+            return;
+        lowered = saved_;
+        lowered.rlim_cur = soft;
+        lowered_ = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~SoftFileLimit()
+    {
+        if (lowered_)
+            ::setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+    SoftFileLimit(const SoftFileLimit &) = delete;
+    SoftFileLimit &operator=(const SoftFileLimit &) = delete;
+
+    bool lowered() const { return lowered_; }
+    static rlim_t hard()
+    {
+        rlimit now{};
+        ::getrlimit(RLIMIT_NOFILE, &now);
+        return now.rlim_max;
+    }
+
+private:
+    rlimit saved_{};
+    bool lowered_ = false;
+};
 
 // --- price tables ---
 

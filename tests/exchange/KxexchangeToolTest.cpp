@@ -59,3 +59,25 @@ TEST(KxexchangeTool, RefreshRepairsARestructureCutOffAndSaysSo)
     EXPECT_FALSE(QFileInfo::exists(in + QStringLiteral("price_1.dbf")));
     EXPECT_EQ(zakColumn(in + QStringLiteral("price.dbf")), (std::vector<std::optional<double>>{2, 3}));
 }
+
+// Started with a soft limit of open files below the number of files of a
+// package, the tool raises it and unpacks the package whole.
+TEST(KxexchangeTool, UnpackRaisesTheOpenFileLimitItIsGiven)
+{
+    constexpr int kFiles = 400;
+    if (SoftFileLimit::hard() < rlim_t(kFiles) + 150)
+        GTEST_SKIP() << "the hard limit of open files is below " << kFiles + 150;
+    QTemporaryDir dir;
+    makePackage(dir.filePath(QStringLiteral("many.zip")), manyEntries(kFiles));
+    ToolRun run;
+    {
+        const SoftFileLimit limit(kFiles - 100);
+        ASSERT_TRUE(limit.lowered());
+        run = kxexchange({QStringLiteral("unpack"), dir.path()});
+    }
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    const QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(names.size(), kFiles);
+    EXPECT_EQ(readFile(dir.filePath(manyName(kFiles - 1))), QByteArray::number(kFiles - 1));
+}

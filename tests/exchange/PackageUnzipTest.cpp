@@ -12,7 +12,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <random>
+#include <unistd.h>
 
 using namespace exchange;
 using namespace exchange_test;
@@ -393,4 +395,82 @@ TEST(UnzipFile, EntriesDifferingOnlyInLetterCaseMakeOneFile)
     EXPECT_TRUE(UnzipFile(f.folder + QStringLiteral("twice.zip"), QString(), true, feedback));
     EXPECT_EQ(f.inFolder(), QStringList{QStringLiteral("PRICE.DBF")});
     EXPECT_EQ(readFile(f.folder + QStringLiteral("PRICE.DBF")), "second");
+}
+
+namespace {
+
+// Each file is synced on its own: a few hundred files keep the test quick.
+constexpr int kManyFiles = 400;
+
+// The lowest descriptor free now: as the soft limit, the next open fails.
+rlim_t lowestFreeDescriptor()
+{
+    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ::close(fd);
+    return rlim_t(fd);
+}
+
+} // namespace
+
+// A package of more files than half the descriptors the process may open is
+// unpacked whole: a file written out waits for the others holding one
+// descriptor, not two. With fewer descriptors than files, or none left to
+// open the package, nothing is placed, the package stays and the message says
+// why rather than asking for room on the disk.
+TEST(UnzipFile, APackageOfManyFilesUnderALowOpenFileLimit)
+{
+    if (SoftFileLimit::hard() < rlim_t(kManyFiles) + 150)
+        GTEST_SKIP() << "the hard limit of open files is below " << kManyFiles + 150;
+    QTemporaryDir model;
+    const QString modelPackage = model.filePath(QStringLiteral("many.zip"));
+    makePackage(modelPackage, manyEntries(kManyFiles));
+    const QByteArray package = readFile(modelPackage);
+    ASSERT_FALSE(package.isEmpty());
+
+    const struct Case {
+        const char *what;
+        rlim_t limit; // 0: no descriptor left
+        QString says; // empty: unpacked
+    } cases[] = {
+        {"limit between the files and twice their number", kManyFiles + 150, {}},
+        {"limit below the number of files", kManyFiles - 100,
+         QStringLiteral("в пакете слишком много файлов для одновременной распаковки (400)")},
+        {"no descriptor left to open the package", 0, QStringLiteral("программа не может открыть больше файлов")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Folders f;
+        const QString path = f.folder + QStringLiteral("many.zip");
+        writeFile(path, package);
+        writeFile(f.folder + manyName(0), "old first");
+        writeFile(f.folder + manyName(kManyFiles - 1), "old last");
+        RecordingFeedback feedback;
+        bool unpacked = false;
+        {
+            const SoftFileLimit limit(c.limit != 0 ? c.limit : lowestFreeDescriptor());
+            ASSERT_TRUE(limit.lowered());
+            unpacked = UnzipFile(path, QString(), true, feedback);
+        }
+        const QStringList names = f.inFolder();
+        if (c.says.isEmpty()) {
+            EXPECT_TRUE(unpacked);
+            EXPECT_TRUE(feedback.messages.isEmpty()) << feedback.messages.join(u'\n').toStdString();
+            EXPECT_EQ(names.size(), kManyFiles) << names.filter(QStringLiteral(".kx")).join(u' ').toStdString();
+            int wrong = 0;
+            for (int i = 0; i < kManyFiles; ++i)
+                wrong += int(readFile(f.folder + manyName(i)) != QByteArray::number(i));
+            EXPECT_EQ(wrong, 0);
+            continue;
+        }
+        EXPECT_FALSE(unpacked);
+        EXPECT_EQ(names, (QStringList{manyName(0), manyName(kManyFiles - 1), QStringLiteral("many.zip")}));
+        EXPECT_EQ(readFile(f.folder + manyName(0)), "old first");
+        EXPECT_EQ(readFile(f.folder + manyName(kManyFiles - 1)), "old last");
+        EXPECT_EQ(readFile(path), package);
+        ASSERT_EQ(feedback.messages.size(), 1);
+        const QString &m = feedback.messages[0];
+        EXPECT_TRUE(m.startsWith(QStringLiteral("Пакет ") + path)) << m.toStdString();
+        EXPECT_TRUE(m.contains(c.says) && m.contains(QStringLiteral("оставлен"))) << m.toStdString();
+        EXPECT_FALSE(m.contains(QStringLiteral("диск"))) << m.toStdString();
+    }
 }

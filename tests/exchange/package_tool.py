@@ -31,20 +31,24 @@ def make(out, entries):
             patches.append((placeholder, raw, e.get("declare"), bool(e.get("utf8"))))
     blob = bytearray(open(out, "rb").read())
     # zipfile sets the flags itself: the UTF-8 flag is patched in like the names.
-    for placeholder, raw, declare, utf8 in patches:
-        for sig, name_at, size_at, flags_at in ((b"PK\x03\x04", 30, 22, 6), (b"PK\x01\x02", 46, 24, 8)):
-            at = 0
-            while True:
-                at = blob.find(sig, at)
-                if at < 0:
-                    break
-                if blob[at + name_at:at + name_at + len(raw)] == placeholder:
-                    blob[at + name_at:at + name_at + len(raw)] = raw
-                    if utf8:
-                        struct.pack_into("<H", blob, at + flags_at, struct.unpack_from("<H", blob, at + flags_at)[0] | 0x800)
-                    if declare is not None:
-                        struct.pack_into("<I", blob, at + size_at, declare)
-                at += 4
+    # Each header is found once and its name looked up, so large packages build quickly.
+    by_placeholder = {placeholder: (raw, declare, utf8) for placeholder, raw, declare, utf8 in patches}
+    for sig, name_at, size_at, flags_at, length_at in ((b"PK\x03\x04", 30, 22, 6, 26), (b"PK\x01\x02", 46, 24, 8, 28)):
+        at = 0
+        while True:
+            at = blob.find(sig, at)
+            if at < 0:
+                break
+            length = struct.unpack_from("<H", blob, at + length_at)[0] if at + length_at + 2 <= len(blob) else 0
+            patch = by_placeholder.get(bytes(blob[at + name_at:at + name_at + length]))
+            if patch is not None:
+                raw, declare, utf8 = patch
+                blob[at + name_at:at + name_at + len(raw)] = raw
+                if utf8:
+                    struct.pack_into("<H", blob, at + flags_at, struct.unpack_from("<H", blob, at + flags_at)[0] | 0x800)
+                if declare is not None:
+                    struct.pack_into("<I", blob, at + size_at, declare)
+            at += 4
     open(out, "wb").write(bytes(blob))
 
 

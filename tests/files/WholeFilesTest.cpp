@@ -14,9 +14,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -82,14 +84,17 @@ TEST_P(FailingDevice, LeavesTheOldFileAndNamesIt)
         put(path, old);
     const QStringList before = namesIn(dir.path());
 
-    for (const bool streamed : {false, true}) {
-        SCOPED_TRACE(streamed ? "streamed" : "whole");
+    enum Way { Whole, Streamed, FinishedFirst };
+    for (const Way way : {Whole, Streamed, FinishedFirst}) {
+        SCOPED_TRACE(way == Whole ? "whole" : way == Streamed ? "streamed" : "finished before the commit");
         FailingWrites failing(c.fault);
         try {
-            if (streamed) {
+            if (way != Whole) {
                 files::AtomicFile file(path);
                 for (qsizetype at = 0; at < kLarge.size(); at += 1000)
                     file.write(kLarge.mid(at, 1000));
+                if (way == FinishedFirst)
+                    file.finishWriting();
                 file.commit();
             } else {
                 files::writeFile(path, kLarge);
@@ -288,6 +293,88 @@ TEST(WholeFiles, ALiveWritersTemporaryStays)
     ASSERT_EQ(waitpid(child, nullptr, 0), child);
     files::writeFile(path, "third");
     EXPECT_EQ(namesIn(dir.path()), QStringList({QStringLiteral("KXOrders.ini")}));
+}
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+// Files finished writing and waiting for their commit hold one descriptor
+// each, their lock: their bytes are on the disk, nothing more can be written,
+// and the commit places them; one dropped instead leaves nothing behind.
+TEST(WholeFiles, AFileFinishedWritingHoldsOnlyItsLock)
+{
+    QTemporaryDir dir;
+    constexpr int kFiles = 20;
+    for (int i = 0; i < kFiles; ++i)
+        put(dir.filePath(QStringLiteral("%1.dbf").arg(i)), "old");
+    const int before = openDescriptors();
+    std::vector<std::unique_ptr<files::AtomicFile>> waiting;
+    for (int i = 0; i < kFiles; ++i) {
+        waiting.push_back(std::make_unique<files::AtomicFile>(dir.filePath(QStringLiteral("%1.dbf").arg(i))));
+        waiting.back()->write(kLarge + QByteArray::number(i));
+        waiting.back()->finishWriting();
+        EXPECT_EQ(bytesOf(waiting.back()->temporaryPath()), kLarge + QByteArray::number(i));
+    }
+    EXPECT_EQ(openDescriptors(), before + kFiles);
+    EXPECT_THROW(waiting.front()->write("more"), files::FileWriteError);
+    EXPECT_EQ(bytesOf(dir.filePath(QStringLiteral("0.dbf"))), "old");
+
+    waiting.back().reset();
+    for (int i = 0; i + 1 < kFiles; ++i)
+        waiting[std::size_t(i)]->commit();
+    EXPECT_EQ(openDescriptors(), before);
+    for (int i = 0; i + 1 < kFiles; ++i)
+        EXPECT_EQ(bytesOf(dir.filePath(QStringLiteral("%1.dbf").arg(i))), kLarge + QByteArray::number(i));
+    EXPECT_EQ(bytesOf(dir.filePath(QStringLiteral("%1.dbf").arg(kFiles - 1))), "old");
+    EXPECT_EQ(temporariesIn(dir.path()), QStringList());
+}
+
+// A finished file's temporary stays locked: whoever still holds the lock
+// (here a process that inherited it from its writer, which has ended) keeps
+// another writer's cleanup away from it; once nobody does, it goes.
+TEST(WholeFiles, AFinishedFilesTemporaryStaysWhileItsLockIsHeld)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("price.dbf"));
+    put(path, "previous table");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        files::AtomicFile file(path);
+        file.write(kLarge);
+        file.finishWriting();
+        const pid_t holder = fork();
+        if (holder == 0) { // holds the writer's descriptors
+            ::pause();
+            _exit(0);
+        }
+        [[maybe_unused]] const auto said = ::write(ready[1], &holder, sizeof holder);
+        _exit(0); // gone without removing its temporary, as if killed
+    }
+    pid_t holder = 0;
+    ASSERT_EQ(::read(ready[0], &holder, sizeof holder), ssize_t(sizeof holder));
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_GT(holder, 0);
+    ASSERT_EQ(waitpid(writer, nullptr, 0), writer);
+    ASSERT_EQ(temporariesIn(dir.path()).size(), 1);
+    const QString left = dir.filePath(temporariesIn(dir.path()).front());
+
+    files::writeFile(path, "new table");
+    EXPECT_EQ(temporariesIn(dir.path()).size(), 1);
+    EXPECT_EQ(bytesOf(left), kLarge);
+
+    ::kill(holder, SIGKILL);
+    // Not our child: its descriptors go when the system has ended it.
+    for (int tries = 0; tries < 100 && !temporariesIn(dir.path()).isEmpty(); ++tries) {
+        ::usleep(20'000);
+        files::writeFile(path, "third table");
+    }
+    EXPECT_EQ(namesIn(dir.path()), QStringList({QStringLiteral("price.dbf")}));
+    EXPECT_EQ(bytesOf(path), "third table");
 }
 
 // The real thing: a file system with no byte free.
