@@ -7,13 +7,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace config {
 
-// One INI file by name. Every call opens the file, reads or writes one value
-// and closes it again: there is no cache, so each reader sees the last write.
+// One INI file by name. Every call reads or writes one value: each reader
+// sees the last write. A read looks at the file's inode, size and times and
+// reads it again only when they changed since the last read in this process.
 // A missing file, section or key reads as the default; a write creates the
 // file and the section and raises ConfigError "Unable to write to <file>"
 // when the file cannot be written, leaving it as it was.
@@ -65,12 +67,12 @@ public:
 
 private:
     struct Loaded {
-        IniDocument doc;
+        std::shared_ptr<const IniDocument> doc;
         QString problem; // why the file is not understood, empty when it is
     };
     Loaded read() const;
     // The document to read values from: empty when the file is not understood.
-    IniDocument load() const;
+    std::shared_ptr<const IniDocument> load() const;
     ConfigError unreadable(const QString &problem, bool writing) const;
     void store(const IniDocument &doc) const;
     [[noreturn]] void failWrite() const;

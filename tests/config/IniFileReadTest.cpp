@@ -3,7 +3,13 @@
 #include "config/IniFile.h"
 #include "tests/support/CaseNames.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
 
 using config::IniFile;
 
@@ -144,6 +150,64 @@ TEST(IniFileReadText, OversizedFileIsReportedNotRead)
     folder.putBytes(QStringLiteral("t.ini"), QByteArray(IniFile::kMaxFileSize + 1, 'x'));
     const IniFile ini(folder.path(QStringLiteral("t.ini")));
     EXPECT_THROW(ini.readString(QStringLiteral("S"), QStringLiteral("K")), std::runtime_error);
+}
+
+} // namespace
+
+namespace {
+
+// A file read once is looked at, not read, while it stays the same: every
+// way another writer can change it is still seen at the next read, down to
+// the same number of bytes rewritten in place with the old modification
+// time put back (only the change time tells).
+TEST(IniFileReadText, EveryChangeByAnotherWriterIsSeen)
+{
+    IniTestFolder folder;
+    const QString name = QStringLiteral("KXOrders.ini");
+    const QString file = folder.path(name);
+    const auto rewriteInPlace = [&](const QByteArray &bytes, bool keepTimes) {
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+        f.close();
+        if (keepTimes) {
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+        }
+    };
+    struct Case {
+        const char *change;
+        std::function<void()> make;
+        const char *expected;
+    } cases[] = {
+        {"another object's write",
+         [&] { IniFile(file).writeString(QStringLiteral("Main"), QStringLiteral("Top"), QStringLiteral("2")); }, "2"},
+        {"the same size rewritten in place", [&] { rewriteInPlace("[Main]\r\nTop=3\r\n", false); }, "3"},
+        {"the same size in place, the modification time put back", [&] { rewriteInPlace("[Main]\r\nTop=4\r\n", true); },
+         "4"},
+        {"replaced by another file",
+         [&] {
+             folder.putText(QStringLiteral("new.ini"), QStringLiteral("[Main]\r\nTop=55\r\n"));
+             QFile::remove(file);
+             QFile::rename(folder.path(QStringLiteral("new.ini")), file);
+         },
+         "55"},
+        {"removed", [&] { QFile::remove(file); }, "280"},
+        {"made again", [&] { folder.putText(name, QStringLiteral("[Main]\r\nTop=6\r\n")); }, "6"},
+    };
+    folder.putText(name, QStringLiteral("[Main]\r\nTop=1\r\n"));
+    const IniFile ini(file);
+    ASSERT_EQ(ini.readInteger(QStringLiteral("Main"), QStringLiteral("Top"), 280), 1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        ASSERT_EQ(ini.readInteger(QStringLiteral("Main"), QStringLiteral("Top"), 280),
+                  ini.readInteger(QStringLiteral("Main"), QStringLiteral("Top"), 280));
+        c.make();
+        EXPECT_EQ(ini.readString(QStringLiteral("Main"), QStringLiteral("Top"), QStringLiteral("280")),
+                  QString::fromLatin1(c.expected));
+    }
 }
 
 } // namespace
