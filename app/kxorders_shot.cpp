@@ -52,6 +52,101 @@ QImage withCaption(const QPixmap &window, const QString &caption)
     return image;
 }
 
+// What the command line asks for after DIR and FILE.png.
+struct Request {
+    QStringList menus;
+    QStringList tablesToOpen;
+    QStringList pages;
+    bool connected = false;
+    int waitMs = 0;
+    QString findText;
+};
+
+Request requestOf(int argc, char **argv)
+{
+    Request request;
+    for (int i = 3; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--open") && i + 1 < argc)
+            request.tablesToOpen << QString::fromLocal8Bit(argv[++i]);
+        else if (arg == QLatin1String("--connected"))
+            request.connected = true;
+        else if (arg == QLatin1String("--wait") && i + 1 < argc)
+            request.waitMs = QString::fromLocal8Bit(argv[++i]).toInt();
+        else if (arg == QLatin1String("--find") && i + 1 < argc)
+            request.findText = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == QLatin1String("--page") && i + 1 < argc)
+            request.pages << QString::fromLocal8Bit(argv[++i]);
+        else
+            request.menus << arg;
+    }
+    return request;
+}
+
+// Opens the windows asked for and brings their pages to the front.
+void arrange(app::TMainFrm &mainFrm, const Request &request)
+{
+    // A reference or invoice table by its menu caption, or a window by its action ("Архив", "Полный прайс").
+    for (const QString &caption : request.tablesToOpen)
+        for (QAction *item : mainFrm.findChildren<QAction *>())
+            if (item->text() == caption || item->objectName() == caption) {
+                item->trigger();
+                break;
+            }
+    // A page of the windows opened, by its tab caption ("Соединение").
+    for (const QString &page : request.pages)
+        for (QTabWidget *tabs : mainFrm.findChildren<QTabWidget *>())
+            for (int t = 0; t < tabs->count(); ++t)
+                if (tabs->tabText(t) == page)
+                    tabs->setCurrentIndex(t);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    // A transfer runs on: its lines arrive while events are handled.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < request.waitMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// Types the text into the last window's find bar once its index is read.
+void typeIntoFindBar(app::TMainFrm &mainFrm, const QString &text)
+{
+    const QList<grid::FindBar *> bars = mainFrm.findChildren<grid::FindBar *>();
+    if (text.isEmpty() || bars.isEmpty())
+        return;
+    grid::FindBar *bar = bars.last();
+    bar->activate();
+    QElapsedTimer clock;
+    clock.start();
+    while (!bar->indexReady() && clock.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(bar->edit(), &press);
+    }
+}
+
+// Each menu saved beside the picture as FILE-MENU.png; false when one is missing.
+bool saveMenus(app::TMainFrm &mainFrm, const QStringList &menus, const QString &out)
+{
+    bool all = true;
+    for (const QString &name : menus) {
+        auto *menu = mainFrm.findChild<QMenu *>(name);
+        if (!menu) {
+            std::fprintf(stderr, "kxorders-shot: no menu %s\n", qPrintable(name));
+            all = false;
+            continue;
+        }
+        menu->popup(mainFrm.mapToGlobal(QPoint(10, 60)));
+        QApplication::processEvents();
+        const QString file =
+            QFileInfo(out).path() + u'/' + QFileInfo(out).completeBaseName() + u'-' + name + QStringLiteral(".png");
+        menu->grab().save(file);
+        menu->hide();
+    }
+    return all;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -64,67 +159,14 @@ int main(int argc, char **argv)
     app::setUpProgram(application);
     config::setProgramFolder(QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath());
     const QString out = QString::fromLocal8Bit(argv[2]);
-
-    QStringList menus;
-    QStringList tablesToOpen;
-    QStringList pages;
-    bool connected = false;
-    int waitMs = 0;
-    QString findText;
-    for (int i = 3; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg == QLatin1String("--open") && i + 1 < argc)
-            tablesToOpen << QString::fromLocal8Bit(argv[++i]);
-        else if (arg == QLatin1String("--connected"))
-            connected = true;
-        else if (arg == QLatin1String("--wait") && i + 1 < argc)
-            waitMs = QString::fromLocal8Bit(argv[++i]).toInt();
-        else if (arg == QLatin1String("--find") && i + 1 < argc)
-            findText = QString::fromLocal8Bit(argv[++i]);
-        else if (arg == QLatin1String("--page") && i + 1 < argc)
-            pages << QString::fromLocal8Bit(argv[++i]);
-        else
-            menus << arg;
-    }
+    const Request request = requestOf(argc, argv);
 
     platform::fake::FakePlatform fake;
-    fake.connectivity().connected = connected;
+    fake.connectivity().connected = request.connected;
     app::TMainFrm mainFrm;
     mainFrm.show();
-    // A reference or invoice table by its menu caption, or a window by its action ("Архив", "Полный прайс").
-    for (const QString &caption : tablesToOpen)
-        for (QAction *item : mainFrm.findChildren<QAction *>())
-            if (item->text() == caption || item->objectName() == caption) {
-                item->trigger();
-                break;
-            }
-    // A page of the windows opened, by its tab caption ("Соединение").
-    for (const QString &page : pages)
-        for (QTabWidget *tabs : mainFrm.findChildren<QTabWidget *>())
-            for (int t = 0; t < tabs->count(); ++t)
-                if (tabs->tabText(t) == page)
-                    tabs->setCurrentIndex(t);
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    // A transfer runs on: its lines arrive while events are handled.
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < waitMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (!findText.isEmpty()) {
-        const QList<grid::FindBar *> bars = mainFrm.findChildren<grid::FindBar *>();
-        if (!bars.isEmpty()) {
-            grid::FindBar *bar = bars.last();
-            bar->activate();
-            clock.restart();
-            while (!bar->indexReady() && clock.elapsed() < 10000)
-                QApplication::processEvents(QEventLoop::AllEvents, 50);
-            for (const QChar c : findText) {
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-                QApplication::sendEvent(bar->edit(), &press);
-            }
-        }
-    }
+    arrange(mainFrm, request);
+    typeIntoFindBar(mainFrm, request.findText);
     mainFrm.ActionList1Update();
     QApplication::processEvents();
 
@@ -133,20 +175,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "kxorders-shot: cannot write %s\n", qPrintable(out));
         status = 1;
     }
-    for (const QString &name : menus) {
-        auto *menu = mainFrm.findChild<QMenu *>(name);
-        if (!menu) {
-            std::fprintf(stderr, "kxorders-shot: no menu %s\n", qPrintable(name));
-            status = 1;
-            continue;
-        }
-        menu->popup(mainFrm.mapToGlobal(QPoint(10, 60)));
-        QApplication::processEvents();
-        const QString file =
-            QFileInfo(out).path() + u'/' + QFileInfo(out).completeBaseName() + u'-' + name + QStringLiteral(".png");
-        menu->grab().save(file);
-        menu->hide();
-    }
+    if (!saveMenus(mainFrm, request.menus, out))
+        status = 1;
     for (const QString &error : fake.messages().texts())
         std::fprintf(stderr, "message: %s\n", qPrintable(error));
     std::printf("caption: %s\n", qPrintable(mainFrm.windowTitle()));
