@@ -77,8 +77,9 @@ void GridStyle::drawComplexControl(ComplexControl control, const QStyleOptionCom
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         return;
     }
-    // Everything the groove is drawn from but the slider's place.
-    const QString key = QStringLiteral("kx-grid-groove-%1x%2@%3-%4-%5-%6-%7-%8")
+    // Everything the groove is drawn from but the slider's place, the style first.
+    const QString key = QStringLiteral("kx-grid-groove-%1-%2x%3@%4-%5-%6-%7-%8-%9")
+                            .arg(baseStyle()->name())
                             .arg(option->rect.width())
                             .arg(option->rect.height())
                             .arg(*ratio)
