@@ -402,6 +402,14 @@ namespace {
 // Each file is synced on its own: a few hundred files keep the test quick.
 constexpr int kManyFiles = 400;
 
+// The sanitizers probe memory through a pipe of their own: with no
+// descriptor left they report objects that are there as broken.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // The lowest descriptor free now: as the soft limit, the next open fails.
 rlim_t lowestFreeDescriptor()
 {
@@ -439,6 +447,8 @@ TEST(UnzipFile, APackageOfManyFilesUnderALowOpenFileLimit)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        if (kSanitized && !c.says.isEmpty())
+            continue; // run by the plain build
         Folders f;
         const QString path = f.folder + QStringLiteral("many.zip");
         writeFile(path, package);
