@@ -120,7 +120,6 @@ std::shared_ptr<const IniDocument> emptyDocument()
 
 IniFile::Loaded IniFile::read() const
 {
-    const QString path = QFileInfo(fileName_).absoluteFilePath();
     struct stat seen {};
     if (::stat(QFile::encodeName(fileName_).constData(), &seen) == 0 && S_ISREG(seen.st_mode))
         if (std::optional<KeptRead> kept = keptReads().find(fileName_, FileIdentity(seen)))
@@ -130,9 +129,11 @@ IniFile::Loaded IniFile::read() const
         return {emptyDocument(), {}};
     if (!file.open(QIODevice::ReadOnly))
         return {emptyDocument(), QStringLiteral("cannot be opened: %1").arg(file.errorString())};
-    if (file.size() > kMaxFileSize)
+    if (file.size() > kMaxFileSize) {
+        const QString path = QFileInfo(fileName_).absoluteFilePath();
         throw ConfigError(ConfigErrorKind::TooLarge, path,
                           QStringLiteral("The settings file %1 is too large (%2 bytes)").arg(path).arg(file.size()));
+    }
     // Taken before the bytes are read: a change while reading is read again next time.
     struct stat opened {};
     const bool identified = ::fstat(file.handle(), &opened) == 0 && S_ISREG(opened.st_mode);

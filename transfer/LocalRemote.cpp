@@ -4,6 +4,7 @@
 #include "TransferFailure.h"
 
 #include "files/AtomicFile.h"
+#include "files/FileWriteError.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -34,17 +35,20 @@ template <typename Put> qint64 readInPieces(QFile &source, Put &&put)
     }
 }
 
+// The copy takes the target's name only once it is whole and on the disk:
+// after the upload the server's copy is the only one.
 void copyFile(const QString &from, const QString &to)
 {
-    QFile source(from), target(to);
-    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw TransferFailure(QStringLiteral("Не удалось скопировать %1 в %2").arg(from, to));
-    readInPieces(source, [&](const QByteArray &piece) {
-        if (target.write(piece) != piece.size())
-            throw TransferFailure(QStringLiteral("Не удалось записать %1").arg(to));
-    });
-    if (!target.flush())
-        throw TransferFailure(QStringLiteral("Не удалось записать %1").arg(to));
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        throw TransferFailure(QStringLiteral("Не удалось открыть %1").arg(from));
+    try {
+        files::AtomicFile target(to);
+        readInPieces(source, [&](const QByteArray &piece) { target.write(piece); });
+        target.commit();
+    } catch (const files::FileWriteError &e) {
+        throw TransferFailure(QStringLiteral("Ошибка: ") + e.userMessage());
+    }
 }
 
 } // namespace

@@ -382,6 +382,31 @@ TEST(TransferLibraryFetch, AFullDiskEndsTheFetchNamingTheFileAndTheServerKeepsIt
     }
 }
 
+// An upload into a server folder on a full disk (a `file:` server): the
+// send fails naming the file, the server folder holds nothing of it, and the
+// local package, the only copy of the orders, stays for the next send.
+TEST(TransferLibraryUpload, AFullServerDiskKeepsThePackageAndLeavesNothingThere)
+{
+    SmallDisk disk(256_KiB);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason();
+    Installation inst;
+    ASSERT_TRUE(QDir(inst.root + "incoming").removeRecursively());
+    ASSERT_TRUE(QFile::link(disk.folder(), inst.root + "incoming"));
+    inst.useLocalRoot();
+    QByteArray package(600_KiB, Qt::Uninitialized);
+    QRandomGenerator(11).fillRange(reinterpret_cast<quint32 *>(package.data()), package.size() / 4);
+    ASSERT_TRUE(writeBytes(inst.program + "Out/Z17_.zip", package));
+    QStringList lines;
+    exchange::TransferLibrary library(inst.library());
+    EXPECT_FALSE(library.putFiles([&](const QString &l) { lines << l; }, true));
+    const QString said = lines.join('\n');
+    EXPECT_TRUE(said.contains(QStringLiteral("На диске нет места: ") + inst.root + "incoming/Z17_.zip"))
+        << said.toStdString();
+    EXPECT_EQ(QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden), QStringList()) << said.toStdString();
+    EXPECT_EQ(bytesOf(inst.program + "Out/Z17_.zip"), package);
+}
+
 // A server that hands out a package the distributor is still writing, or
 // announces a size it does not send: nothing cut short is kept, and the
 // server keeps its copy for the next fetch.
