@@ -410,10 +410,20 @@ void Table::jumpToEnd(bool atStart)
     if (r)
         moveTo(r);
     else
-        recno_ = 0;
+        leaveNoRecord();
     bof_ = atStart || r == 0;
     eof_ = !atStart || r == 0;
     scrolled();
+}
+
+// An empty view has no record: its fields read empty, not the last record
+// the search looked at.
+void Table::leaveNoRecord()
+{
+    recno_ = 0;
+    current_.fill(' ');
+    active_ = current_.constData();
+    computeCalcFields();
 }
 
 void Table::next() { step(true); }
@@ -471,7 +481,7 @@ void Table::refresh()
         if (r)
             moveTo(r);
         else
-            recno_ = 0;
+            leaveNoRecord();
         bof_ = eof_ = recno_ == 0;
     } else {
         const std::uint32_t r = searchFrom(order().first(), true);
@@ -825,7 +835,7 @@ void Table::deleteRecord()
     if (r)
         moveTo(r);
     else
-        recno_ = 0;
+        leaveNoRecord();
     bof_ = recno_ == 0;
     eof_ = recno_ == 0 || atEnd;
     notify(TableChange::RecordDeleted, gone);

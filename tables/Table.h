@@ -230,6 +230,7 @@ private:
     void jumpToEnd(bool atStart);
     void computeCalcFields();
     void moveTo(std::uint32_t recno);
+    void leaveNoRecord();
     std::uint32_t searchFrom(std::uint32_t start, bool forward);
     std::uint32_t searchStoredForward(std::uint32_t start);
     void compileFilter();

@@ -118,6 +118,51 @@ TEST_F(TableFixture, BookmarksSurvivePostsAndFilterChanges)
     EXPECT_FALSE(t.gotoBookmark(mark)); // filtered out: the cursor does not go there
 }
 
+// A view with no record left reads its fields empty, however it became
+// empty, not as the last record the cursor or its search looked at.
+TEST_F(TableFixture, AnEmptyViewReadsEmptyFields)
+{
+    Table t(path);
+    t.open();
+    fill(t, 3);
+    struct Case {
+        const char *how;
+        std::function<void()> empty;
+    } cases[] = {
+        {"a filter no record passes",
+         [&] {
+             t.setFilter(QStringLiteral("Qty > 100"));
+             t.setFiltered(true);
+         }},
+        {"the last visible record deleted",
+         [&] {
+             t.setFilter(QStringLiteral("Qty = 2"));
+             t.setFiltered(true);
+             t.deleteRecord();
+         }},
+        {"read again after another object's delete",
+         [&] {
+             t.setFilter(QStringLiteral("Qty = 3"));
+             t.setFiltered(true);
+             Table other(path);
+             other.open();
+             other.last();
+             other.deleteRecord();
+             t.refresh();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        t.setFiltered(false);
+        t.last();
+        ASSERT_FALSE(t.field(u"Name").asString().isEmpty());
+        c.empty();
+        EXPECT_TRUE(t.isEmpty());
+        EXPECT_EQ(t.field(u"Name").asString(), QString());
+        EXPECT_TRUE(t.field(u"Qty").isNull());
+    }
+}
+
 // What a caller may keep of judged records: the rules change with every
 // change that may hide or show a record other than a post, and come back
 // when a filter is switched off and on again.
